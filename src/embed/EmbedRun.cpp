@@ -33,6 +33,9 @@ struct EmbedRun::Job {
     int embedded = 0;
     bool rewrote = false;
     EmbedDone done;
+    // Each file is written to a copy renamed over it, a new file number: a
+    // check meanwhile leaves the items alone.
+    std::shared_ptr<OwnFileOperations::Mark> mark;
 };
 
 EmbedRun::EmbedRun(ImageLibrary& library)
@@ -135,8 +138,11 @@ void EmbedRun::embedPendingLabels(const std::optional<IDSet>& limitedTo, EmbedDo
     for (const EmbedTarget& target : std::as_const(targets))
         paths << target.url;
     OwnFileChanges::shared().note(paths);
+    IDSet ids;
     for (const EmbedTarget& target : std::as_const(targets))
-        m_library.writingIDs.insert(target.id);
+        ids.insert(target.id);
+    job->mark = m_library.ownFileOperations.begin(ids);
+    m_library.writingIDs.unite(ids);
     const bool wasEmpty = m_library.embedRuns.isEmpty();
     m_library.embedRuns << job->run;
     runsChanged(wasEmpty);
@@ -223,6 +229,8 @@ void EmbedRun::end(const std::shared_ptr<Job>& job)
     }
     for (const EmbedTarget& target : std::as_const(job->targets))
         m_library.writingIDs.remove(target.id);
+    // The items hold the written files' identities and stamps now.
+    job->mark->end();
     if (job->done)
         job->done(EmbedOutcome { job->embedded, all });
 }

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <sys/stat.h>
@@ -52,6 +53,25 @@ PhotoFingerprint storedPrint(const ImageAsset& item)
         print.height = item.metadata()->pixelHeight;
     }
     return print;
+}
+
+// Whether the picture at the path is still the item's photo: the verdict
+// remembered for this file when there is one, else the fingerprints, the
+// answer remembered in `found`. A file written over in place (its stamp
+// given) is another picture only when one of its facts proves it.
+bool stillItsPhoto(const ImageAsset& item, const QString& path, const FileIdentity& there,
+    const std::optional<FileStamp>& stamp, const FileCheckRun::Snapshot& snapshot,
+    const FileCheckRun::Disk& disk, FileCheckRun::Found& found)
+{
+    const auto cached = snapshot.verdicts.constFind(item.id());
+    if (cached != snapshot.verdicts.constEnd() && cached->isFor(there, stamp))
+        return cached->samePhoto;
+    const std::optional<PhotoFingerprint> now = disk.fingerprint(path);
+    const PhotoFingerprint stored = storedPrint(item);
+    const bool same = stamp ? !(now && PhotoFingerprint::otherPicture(stored, *now))
+                            : now && PhotoFingerprint::samePhoto(stored, *now);
+    found.verdicts.insert(item.id(), SameFileVerdict::of(there, same, stamp));
+    return same;
 }
 
 struct Leftovers {
@@ -318,20 +338,10 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
         // is the item's file from now on: a rename is followed by the new
         // file's number, not the one that was freed.
         if (state.kind == FileState::Kind::replaced && !writing && item.mediaKind() == MediaKind::image) {
-            if (const std::optional<FileIdentity> there = disk.identity(path)) {
-                const auto cached = snapshot.verdicts.constFind(id);
-                bool same = false;
-                if (cached != snapshot.verdicts.constEnd() && cached->isFor(*there)) {
-                    same = cached->samePhoto;
-                } else {
-                    const std::optional<PhotoFingerprint> now = disk.fingerprint(path);
-                    same = now && PhotoFingerprint::samePhoto(storedPrint(item), *now);
-                    found.verdicts.insert(id, SameFileVerdict::of(*there, same));
-                }
-                if (same) {
-                    state = FileState::changed();
-                    found.identities.insert(id, *there);
-                }
+            if (const std::optional<FileIdentity> there = disk.identity(path);
+                there && stillItsPhoto(item, path, *there, std::nullopt, snapshot, disk, found)) {
+                state = FileState::changed();
+                found.identities.insert(id, *there);
             }
         }
         if (state.kind == FileState::Kind::changed && writing)
@@ -343,6 +353,15 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
                 found.own.insert(id);
                 state = FileState::present();
             }
+        }
+        // Another picture copied over the file keeps its number: it is no
+        // photo saved again.
+        if (state.kind == FileState::Kind::changed && item.mediaKind() == MediaKind::image
+            && !found.identities.contains(id) && disk.identity && disk.stamp && disk.fingerprint) {
+            const std::optional<FileIdentity> there = disk.identity(path);
+            const std::optional<FileStamp> stamp = disk.stamp(path);
+            if (there && stamp && !stillItsPhoto(item, path, *there, stamp, snapshot, disk, found))
+                state = FileState::replaced();
         }
         // An identity recorded where no UUID could be read takes the drive's
         // UUID once the file there is found to be its own.
@@ -530,12 +549,12 @@ void FileCheckRun::apply(
     // 8.
     m_checkedOnce = std::move(outcome.checkedOnce);
 
-    // 9. Told with the files put back from the Trash outside.
+    // 9. Told with the files put back from the Trash outside, and with what
+    // the files of the same changes still searched for by number turn out to be.
     FileStateMerge::Outside outside = result.outside;
     if (!found.returned.isEmpty())
         outside.add(takeBackReturned(found));
-    if (!outside.isEmpty())
-        tellOutside(outside);
+    holdOrTell(outside, found);
 
     // 10. Dragged-out files that went missing are looked for by identity.
     if (!result.missing.isEmpty())
@@ -636,6 +655,30 @@ FileStateMerge::Outside FileCheckRun::takeBackReturned(const Found& found)
     for (const TrashedItem& item : back)
         m_pendingIDs.insert(item.asset.id());
     return outside;
+}
+
+void FileCheckRun::holdOrTell(const FileStateMerge::Outside& outside, const Found& found)
+{
+    for (auto it = found.checked.cbegin(); it != found.checked.cend(); ++it)
+        m_awaited.remove(it.key());
+    if (!outside.isEmpty() || !m_held.isEmpty())
+        m_awaited.unite(found.searching);
+    m_held.add(outside);
+    if (m_held.isEmpty())
+        return;
+    if (m_awaited.isEmpty()) {
+        tellOutside(std::exchange(m_held, {}));
+        return;
+    }
+    // A search that never ends holds nothing back for long.
+    const quint64 hold = ++m_holds;
+    QPointer<FileCheckRun> self(this);
+    QTimer::singleShot(kLongestHoldMs, this, [self, hold] {
+        if (!self || self->m_holds != hold || self->m_held.isEmpty())
+            return;
+        self->m_awaited.clear();
+        self->tellOutside(std::exchange(self->m_held, {}));
+    });
 }
 
 void FileCheckRun::tellOutside(const FileStateMerge::Outside& outside)

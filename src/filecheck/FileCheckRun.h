@@ -156,6 +156,8 @@ public:
 
     // The notice posted after a run that saw changes made outside the application.
     static constexpr const char* outsideChangesName = "VT.outsideChanges";
+    // How long changes wait to be told with those of files still searched for.
+    static constexpr int kLongestHoldMs = 10000;
 
 private:
     void start(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode mode);
@@ -180,6 +182,9 @@ private:
     void followBack(const Found& found);
     // Trashed items whose files are back come back; what to tell of them.
     FileStateMerge::Outside takeBackReturned(const Found& found);
+    // Tells the changes once no file checked with them is still searched
+    // for by number, so that files gone at once are told at once.
+    void holdOrTell(const FileStateMerge::Outside& outside, const Found& found);
     void tellOutside(const FileStateMerge::Outside& outside);
     void startFollowUp();
     // What the run leaves alone now: the library's shield and the items whose
@@ -201,6 +206,10 @@ private:
     QSet<QUuid> m_checkedOnce;
     std::optional<QString> m_lastDriveNews;
     std::shared_ptr<OwnFileOperations::Watch> m_ownWork;
+    // Changes not told yet, and the items searched for that they wait on.
+    FileStateMerge::Outside m_held;
+    QSet<QUuid> m_awaited;
+    quint64 m_holds = 0;
 };
 
 } // namespace vt

@@ -460,6 +460,9 @@ DragOutWork::Applied DragOutWork::apply(
                 names << PathText::lastComponent(session->originals.value(id));
         m_library.pendingDragOutMoveIDs += QSet<QUuid>(lost.cbegin(), lost.cend());
         m_library.pendingDragOutMoveDeadline = m_seams.now().addSecs(30);
+        // Their check looks at them: the drag no longer holds them.
+        for (const QUuid& id : std::as_const(lost))
+            session->shielded.remove(id);
         m_library.checkMissingFiles(QSet<QUuid>(lost.cbegin(), lost.cend()), NetworkCheckRule::Mode::always);
         m_library.flashStatus(DropWords::lost(names), std::nullopt);
     }

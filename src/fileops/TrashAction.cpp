@@ -3,7 +3,6 @@
 #include "fileops/FileOpsWords.h"
 #include "fileops/TrashWork.h"
 #include "filestate/DriveStatus.h"
-#include "filestate/OwnFileChanges.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRemoval.h"
 #include "platform/FreedesktopTrash.h"
@@ -198,8 +197,9 @@ void perform(const QStringList& present, const QStringList& missing, ImageLibrar
     const std::optional<QUuid> anchor = library.anchorID.get();
     const QList<QUuid> shown = shownIDs(library);
     const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
-    OwnFileChanges::shared().note(present);
     // A check meanwhile takes no file in the Trash for a change made outside.
+    // The watcher still hands on what happens at the paths, so that a file
+    // put back from the desktop's Trash at once is seen coming back.
     const std::shared_ptr<OwnFileOperations::Mark> mark
         = library.ownFileOperations.begin(LibraryRemoval::idsOfPaths(library, present + missing));
     QPointer<ImageLibrary> weak(&library);

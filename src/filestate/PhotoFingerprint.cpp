@@ -75,4 +75,18 @@ bool PhotoFingerprint::samePhoto(const PhotoFingerprint& stored, const PhotoFing
         || (now.width == stored.height && now.height == stored.width);
 }
 
+bool PhotoFingerprint::otherPicture(const PhotoFingerprint& stored, const PhotoFingerprint& now)
+{
+    const auto differ = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+        return a && b && cameraText(a) != cameraText(b);
+    };
+    if (stored.width > 0 && stored.height > 0 && now.width > 0 && now.height > 0
+        && !(now.width == stored.width && now.height == stored.height)
+        && !(now.width == stored.height && now.height == stored.width))
+        return true;
+    if (stored.captureClock && now.captureClock && *stored.captureClock != *now.captureClock)
+        return true;
+    return differ(stored.make, now.make) || differ(stored.model, now.model);
+}
+
 } // namespace vt

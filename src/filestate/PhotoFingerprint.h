@@ -27,6 +27,11 @@ struct PhotoFingerprint {
     static PhotoFingerprint fromProperties(const QVariantMap& properties);
 
     static bool samePhoto(const PhotoFingerprint& stored, const PhotoFingerprint& now);
+    // Another picture for certain: a fact both record of it differs (the pixel
+    // size up to a quarter turn, the capture clock, the camera); what either
+    // lacks proves nothing. For a file written over in place, which an editor's
+    // save of the same photo does too.
+    static bool otherPicture(const PhotoFingerprint& stored, const PhotoFingerprint& now);
 };
 
 } // namespace vt

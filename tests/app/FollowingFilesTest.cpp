@@ -1,4 +1,4 @@
-#include "ui/AppWiring.h"
+#include "CatalogRoad.h"
 
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QProcess>
 #include <QUuid>
 
@@ -29,106 +28,15 @@
 
 #include <iostream>
 
-#include <sys/stat.h>
-
 namespace vt {
 namespace {
 
-// A photo as a camera leaves it: its capture time and camera in its EXIF.
-void makePhoto(const QString& path, const QColor& color, const char* taken)
-{
-    QImage picture(48, 32, QImage::Format_RGB32);
-    picture.fill(color);
-    ASSERT_TRUE(picture.save(path, "JPEG"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("exiftool"),
-                  { QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                      QStringLiteral("-DateTimeOriginal=") + QLatin1String(taken),
-                      QStringLiteral("-Make=Canon"), QStringLiteral("-Model=EOS R5"), path }),
-        0);
-}
+using test::catalogued;
+using test::inodeOf;
+using test::makePhoto;
+using test::openHere;
 
-// The item a catalog has of a photo it added: what it read of the file.
-ImageAsset catalogued(const QString& path)
-{
-    ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
-    const std::optional<PhotoFingerprint> print = PhotoFingerprint::read(path);
-    EXPECT_TRUE(print);
-    AssetMetadata record;
-    record.pixelWidth = print ? print->width : 0;
-    record.pixelHeight = print ? print->height : 0;
-    if (print) {
-        record.extendedMetadata.edit().setCaptureClock(print->captureClock);
-        record.extendedMetadata.edit().setMake(print->make);
-        record.extendedMetadata.edit().setModel(print->model);
-    }
-    item.setMetadata(record);
-    item.setIdentity(FileIdentity::of(path));
-    item.setFileStamp(FileStamp::of(path));
-    return item;
-}
-
-quint64 inodeOf(const QString& path)
-{
-    struct stat info { };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
-}
-
-// Whether this process holds the file open: a file deleted while open keeps
-// its number until it is closed.
-bool openHere(const QString& path)
-{
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
-        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == path)
-            return true;
-    return false;
-}
-
-// A catalog opened in the window the application makes, its check run and
-// folder watcher as the application wires them.
-class FollowingFilesTest : public ::testing::Test {
-protected:
-    test::TempFolder home;
-    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
-    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
-    std::unique_ptr<Catalog> catalog;
-    std::unique_ptr<DocumentWindow> window;
-
-    void TearDown() override
-    {
-        window.reset();
-        catalog.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    ImageLibrary& library() { return catalog->library(); }
-    FileCheckRun& checks() { return *catalog->work().fileChecks(); }
-    const ImageAsset* item(const ImageAsset& was) { return library().item(was.id()); }
-    bool settled() { return !checks().running(); }
-
-    // Opens the items in a window, and waits for the first check and for the
-    // watch of their folders.
-    void open(const ImageLibrary::Items& items, const QString& folder)
-    {
-        AppWiring::installServices();
-        catalog = std::make_unique<Catalog>(AppWiring::libraryServices());
-        library().setAccessRoots({ AccessRoot { {}, folder } });
-        library().assets.set(items);
-        window = AppWiring::catalogWindow(*catalog);
-        auto* catalogWindow = dynamic_cast<CatalogWindow*>(window.get());
-        ASSERT_TRUE(catalogWindow);
-        catalogWindow->show();
-        QApplication::setActiveWindow(catalogWindow);
-        library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
-        // The check of a window coming to the front has run too: no later one
-        // looks at the files unless something happens to them.
-        const FileRechecks& rechecks = catalogWindow->controller().rechecks();
-        ASSERT_TRUE(test::waitUntil([&] {
-            return catalogWindow->isActiveWindow() && !rechecks.focusDebounce().isActive() && settled()
-                && catalog->work().folderWatching().watched() == QStringList { folder };
-        }));
-    }
-};
+class FollowingFilesTest : public test::CatalogRoad { };
 
 // Cameras reuse names: a photo deleted and a new one saved under its name,
 // which ext4 gives the freed number, is another file. A photo another program

@@ -1,4 +1,3 @@
-#include "ui/AppWiring.h"
 #include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenArguments.h"
@@ -12,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
+#include "ui/AppWiring.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,3 @@
-#include "ui/AppWiring.h"
 #include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
@@ -18,6 +17,7 @@
 #include "slideshow/ui/SlideshowPrefsPanel.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
+#include "ui/AppWiring.h"
 #include "window/ui/CatalogWindow.h"
 
 #include <QAction>

@@ -1,4 +1,3 @@
-#include "ui/AppWiring.h"
 #include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/ui/AppDelegate.h"
@@ -10,6 +9,7 @@
 #include "help/HelpMarkdown.h"
 #include "help/ui/HelpWindow.h"
 #include "support/TestSupport.h"
+#include "ui/AppWiring.h"
 
 #include <QAction>
 #include <QCoreApplication>

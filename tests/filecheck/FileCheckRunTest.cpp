@@ -114,6 +114,18 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A 4000 by 3000 photo at /p/photo.jpg with this capture clock.
+    static ImageAsset photoTakenAt(const QString& clock)
+    {
+        ImageAsset photo(QUuid::createUuid(), QStringLiteral("/p/photo.jpg"), QStringLiteral("jpg"));
+        AssetMetadata record;
+        record.pixelWidth = 4000;
+        record.pixelHeight = 3000;
+        record.extendedMetadata.edit().setCaptureClock(clock);
+        photo.setMetadata(record);
+        return photo;
+    }
+
     static FileIdentity identityAt(const QString& path)
     {
         return { QStringLiteral("vol-1"), quint64(qHash(path)) };
@@ -382,12 +394,7 @@ TEST_F(FileCheckRunTest, OwnWritesAndPhotosSavedAnewAreNotReplacements)
 // (another number) now at the path is compared afresh, whatever was cached.
 TEST_F(FileCheckRunTest, AnotherFileAtThePathIsComparedAgain)
 {
-    ImageAsset photo(QUuid::createUuid(), QStringLiteral("/p/photo.jpg"), QStringLiteral("jpg"));
-    AssetMetadata record;
-    record.pixelWidth = 4000;
-    record.pixelHeight = 3000;
-    record.extendedMetadata.edit().setCaptureClock(QStringLiteral("2024:05:01 10:20:30"));
-    photo.setMetadata(record);
+    ImageAsset photo = photoTakenAt(QStringLiteral("2024:05:01 10:20:30"));
     library.assets.set({ photo });
     verdicts.insert(photo.path(), FileState::replaced());
     PhotoFingerprint same;
@@ -422,6 +429,55 @@ TEST_F(FileCheckRunTest, AnotherFileAtThePathIsComparedAgain)
             library.sameFileVerdicts.value(photo.id()), (SameFileVerdict { c.inode, c.sameNow, c.origin }))
             << c.inode;
     }
+}
+
+// A picture written over in place keeps the item's file number: the same
+// photo saved again, or a file that cannot be read yet, is changed; another
+// picture copied over it is a replacement. The answer holds while the file
+// keeps its stamp.
+TEST_F(FileCheckRunTest, AnotherPictureWrittenOverThePhotoInPlaceIsAReplacement)
+{
+    ImageAsset photo = photoTakenAt(QStringLiteral("2024:05:01 10:20:30"));
+    const FileIdentity file { QStringLiteral("vol-1"), 7 };
+    photo.setIdentity(file);
+    library.assets.set({ photo });
+    verdicts.insert(photo.path(), FileState::changed());
+    identities.insert(photo.path(), file);
+    PhotoFingerprint same;
+    same.captureClock = QStringLiteral("2024:05:01 10:20:30");
+    same.width = 4000;
+    same.height = 3000;
+    PhotoFingerprint other = same;
+    other.captureClock = QStringLiteral("2025:08:09 16:30:00");
+    const struct {
+        const char* name;
+        std::optional<PhotoFingerprint> now;
+        bool replaced;
+    } cases[] = {
+        { "the same photo", same, false },
+        { "another picture", other, true },
+        { "not readable", std::nullopt, false },
+    };
+    for (const auto& c : cases) {
+        library.sameFileVerdicts.remove(photo.id());
+        fingerprintNow = c.now;
+        library.checkMissingFiles(std::nullopt, Mode::always);
+        settle();
+        EXPECT_EQ(library.changedIDs->contains(photo.id()), c.replaced) << c.name;
+        EXPECT_EQ(library.fileNotes->contains(photo.id()), !c.replaced) << c.name;
+        EXPECT_EQ(library.sameFileVerdicts.value(photo.id()),
+            SameFileVerdict::of(file, !c.replaced, FileStamp { 1000.5, 42 }))
+            << c.name;
+    }
+    // The same stamp: the answer is kept, the file is not read again.
+    fingerprintNow = same;
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_FALSE(library.changedIDs->contains(photo.id()));
+    library.sameFileVerdicts.insert(photo.id(), SameFileVerdict::of(file, false, FileStamp { 1000.5, 42 }));
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_TRUE(library.changedIDs->contains(photo.id()));
 }
 
 TEST_F(FileCheckRunTest, ChangesMadeOutsideAreToldOnceWithTheirFile)

@@ -50,6 +50,39 @@ TEST(PhotoFingerprintTest, SamePhotoTable)
         EXPECT_EQ(PhotoFingerprint::samePhoto(c.stored, c.now), c.same) << c.name;
 }
 
+// A file written over in place is another picture only when a fact both
+// record differs; what one of them lacks proves nothing.
+TEST(PhotoFingerprintTest, OtherPictureTable)
+{
+    const QString clock = QStringLiteral("2024:05:01 10:00:00");
+    const PhotoFingerprint stored = print(clock, QStringLiteral("12"), QStringLiteral("Canon"));
+    struct Case {
+        const char* name;
+        PhotoFingerprint stored;
+        PhotoFingerprint now;
+        bool other;
+    };
+    const Case cases[] = {
+        { "identical", stored, stored, false },
+        { "another clock", stored, print(QStringLiteral("2025:08:09 16:30:00"), {}, QStringLiteral("Canon")),
+            true },
+        { "clock gone", stored, print(std::nullopt, {}, QStringLiteral("Canon")), false },
+        { "no clock recorded", print(std::nullopt, {}, QStringLiteral("Canon")), stored, false },
+        { "other subseconds only", stored, print(clock, QStringLiteral("34"), QStringLiteral("Canon")),
+            false },
+        { "another camera", stored, print(clock, QStringLiteral("12"), QStringLiteral("Nikon")), true },
+        { "make in capitals", stored, print(clock, QStringLiteral("12"), QStringLiteral("CANON")), false },
+        { "make gone", stored, print(clock, QStringLiteral("12"), std::nullopt), false },
+        { "turned a quarter", stored, print(clock, QStringLiteral("12"), QStringLiteral("Canon"), 4000, 6000),
+            false },
+        { "another size", stored, print(clock, QStringLiteral("12"), QStringLiteral("Canon"), 3000, 2000),
+            true },
+        { "no recorded size", print(clock, {}, QStringLiteral("Canon"), 0, 0), stored, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PhotoFingerprint::otherPicture(c.stored, c.now), c.other) << c.name;
+}
+
 TEST(PhotoFingerprintTest, ReadFromAPictureFile)
 {
     test::TempFolder folder;

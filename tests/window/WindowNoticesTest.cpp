@@ -34,7 +34,8 @@ TEST_F(WindowNoticesTest, OutsideChangesMakeOneAlertThatCanSelectTheChangedFiles
     EXPECT_TRUE(alerts.first().refusalChoice);
     EXPECT_EQ(library().selectedIDs.get(), ImageLibrary::IDSet { c.id() });
 
-    // Files only put back raise nothing; another library's batch is not ours.
+    // Files only put back raise nothing, and the status line told them: a
+    // later alert does not count them again. Another library's batch is not ours.
     FileStateMerge::Outside putBack;
     putBack.putBack = 2;
     NotificationCenter::shared().post(QStringLiteral("VT.outsideChanges"),
@@ -45,7 +46,7 @@ TEST_F(WindowNoticesTest, OutsideChangesMakeOneAlertThatCanSelectTheChangedFiles
     NotificationCenter::shared().post(QStringLiteral("VT.outsideChanges"),
         { { QStringLiteral("outside"), QVariant::fromValue(renamed) } }, &other);
     EXPECT_EQ(alerts.size(), 1);
-    EXPECT_EQ(controller().notices().pendingOutside().putBack, 2);
+    EXPECT_EQ(controller().notices().pendingOutside(), FileStateMerge::Outside {});
 }
 
 // The alert shown: a sheet on the catalog window that has the keyboard, on its

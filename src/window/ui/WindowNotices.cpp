@@ -296,6 +296,11 @@ void WindowNotices::outsideChangesArrived(const FileStateMerge::Outside& outside
 {
     if (RefusalNotice::isSuppressed(RefusalNotice::Kind::outside))
         return;
+    // What the status line alone tells is told: a later alert counts only
+    // what happened since, unless an alert is waiting to tell it with its own.
+    if (OutsideNotice::of(outside) != OutsideNotice::Presentation::alert
+        && OutsideNotice::of(m_pendingOutside) != OutsideNotice::Presentation::alert)
+        return;
     m_pendingOutside.add(outside);
     showOutsideAlertIfPossible();
 }

@@ -1,0 +1,114 @@
+#include "CatalogRoad.h"
+
+#include "filecheck/FileCheckRun.h"
+#include "library/ImageLibrary.h"
+#include "platform/FileIdentity.h"
+#include "support/DesktopTrash.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using test::shownAlert;
+
+// What the application does to its own files, as the user does it through
+// the window, while the check runs and the watcher it wires look on.
+class OwnWorkRoadsTest : public test::CatalogRoad { };
+
+int ratingIn(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("exiftool"), { QStringLiteral("-s3"), QStringLiteral("-XMP:Rating"), path });
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed().toInt();
+}
+
+// Embedding writes each file to a copy renamed over it, a new file number:
+// checks asked for at any moment meanwhile (the window coming to the front as
+// the sheet goes, the watcher) take none of it for a change made outside, and
+// each item goes on with its new file's identity.
+TEST_F(OwnWorkRoadsTest, AnEmbedIsNeverReportedAsFilesReplacedOutside)
+{
+    const ImageLibrary::Items items = photos(folder,
+        { QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+            QStringLiteral("d.jpg") });
+    open(items, folder);
+    ImageLibrary::IDSet ids;
+    for (const ImageAsset& each : items)
+        ids.insert(each.id());
+    library().selectedIDs.set(ids);
+    library().setRating(4, ids);
+
+    QTimer asking;
+    asking.setInterval(20);
+    QObject::connect(&asking, &QTimer::timeout,
+        [&] { library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::focus); });
+    asking.start();
+    answerNext(QStringLiteral("Embed"));
+    perform(QStringLiteral("embedLabelsToFiles:"));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return library().pendingEmbedFields->isEmpty() && library().writingIDs.isEmpty(); }));
+    asking.stop();
+    library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return settled(); }));
+
+    for (const ImageAsset& each : items) {
+        SCOPED_TRACE(each.path().toStdString());
+        EXPECT_EQ(ratingIn(each.path()), 4);
+        EXPECT_NE(item(each)->identity(), each.identity()) << "written anew";
+        EXPECT_EQ(item(each)->identity(), FileIdentity::of(each.path()));
+    }
+    EXPECT_TRUE(library().changedIDs->isEmpty());
+    EXPECT_TRUE(library().missingIDs->isEmpty());
+    EXPECT_TRUE(library().fileNotes->isEmpty());
+    EXPECT_EQ(statusesWith(QStringLiteral("outside Vantorelle")), QStringList());
+    // What the embed tells is its own result.
+    if (QMessageBox* box = shownAlert())
+        EXPECT_EQ(box->text(), QStringLiteral("Embed Annotations"));
+}
+
+// A photo put in the Trash and put back from the desktop's Trash at once, or
+// a little later, comes back into the catalog, and Edit no longer offers to
+// undo the Move to Trash; the put-back is done as the desktop's Trash does it.
+TEST_F(OwnWorkRoadsTest, APhotoPutBackFromTheTrashSoonAfterMoveToTrashComesBack)
+{
+    const QString trash = home.file(QStringLiteral("Trash"));
+    const ImageLibrary::Items items
+        = photos(folder, { QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg") });
+    open(items, folder);
+    const int afterMilliseconds[] = { 500, 2000, 7000 };
+    for (int i = 0; i < 3; ++i) {
+        const ImageAsset& photo = items.at(i);
+        SCOPED_TRACE(afterMilliseconds[i]);
+        library().selectedIDs.set({ photo.id() });
+        answerNext(QStringLiteral("Move to Trash"));
+        perform(QStringLiteral("moveToTrash:"));
+        QElapsedTimer sinceTrash;
+        sinceTrash.start();
+        ASSERT_TRUE(test::waitUntil([&] { return !item(photo); }));
+        EXPECT_EQ(menuTitle(QStringLiteral("undoLastAction:")), QStringLiteral("Undo Move to Trash"));
+        const std::optional<QString> trashed = test::DesktopTrash::whereTrashed(photo.path(), trash);
+        ASSERT_TRUE(trashed);
+        // The moment of the put-back is what is tried here.
+        ASSERT_TRUE(test::waitUntil([&] { return sinceTrash.elapsed() >= afterMilliseconds[i]; }));
+        ASSERT_EQ(test::DesktopTrash::restore(*trashed), std::nullopt);
+        ASSERT_TRUE(test::waitUntil([&] { return item(photo) && settled(); }));
+        EXPECT_EQ(item(photo)->path(), photo.path());
+        EXPECT_NE(menuTitle(QStringLiteral("undoLastAction:")), QStringLiteral("Undo Move to Trash"));
+        EXPECT_FALSE(library().missingIDs->contains(photo.id()));
+        EXPECT_EQ(statuses.last(),
+            QString::fromUtf8("“%1” put back outside Vantorelle").arg(photo.path().section(u'/', -1)));
+    }
+}
+
+} // namespace
+} // namespace vt
