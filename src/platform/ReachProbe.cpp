@@ -1,5 +1,6 @@
 #include "platform/ReachProbe.h"
 
+#include "platform/ReachCalls.h"
 #include "platform/SpawnThread.h"
 
 #include <QCoreApplication>
@@ -77,11 +78,8 @@ struct ChildPlan {
         ::execve(plan.helper, plan.argv, environment);
     }
     // Without the helper the calls are made here.
-    struct stat info { };
     int errors[2] = { 0, -1 };
-    errors[0] = ::lstat(plan.folder, &info) == 0 ? 0 : errno;
-    if (errors[0] == 0)
-        errors[1] = ::lstat(plan.name, &info) == 0 ? 0 : errno;
+    ReachCalls::make(plan.folder, plan.name, errors);
     [[maybe_unused]] const ssize_t written = ::write(1, errors, sizeof errors);
     ::_exit(0);
 }
