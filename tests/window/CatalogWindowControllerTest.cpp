@@ -217,6 +217,46 @@ TEST_F(CatalogWindowControllerTest, TabFromTheGridReachesTheInfoPanesFields)
     }
 }
 
+// Tab from the list, shown with Ctrl+2, goes on to the info pane's fields as
+// it does from the grid, and Shift+Tab from there back to the list, with the
+// find bar open too: the pane's fields go by the window's order.
+TEST_F(CatalogWindowControllerTest, TabFromTheListReachesTheInfoPanesFields)
+{
+    // A catalog with a folder: the list shows its items.
+    library().hasChosenFolder = true;
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().selectedIDs.set({ a.id() });
+    content.pane->refreshNow();
+    content.view->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return content.grid->isVisible(); }));
+    content.grid->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(library().viewMode.get(), ViewMode::list);
+    content.view->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return content.list->isVisible(); }));
+    auto* table = content.list->findChild<KeyTableView*>();
+    ASSERT_TRUE(table);
+    const auto inPane = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->property("vtPaneField").toBool() && content.pane->isAncestorOf(focused);
+    };
+    for (const bool findOpen : { false, true }) {
+        SCOPED_TRACE(findOpen ? "find bar open" : "find bar closed");
+        table->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return table->hasFocus(); }));
+        press(Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_TRUE(test::waitUntil(inPane));
+        // And back to the list, not to the search field before it.
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(test::waitUntil([&] { return table->hasFocus(); }));
+        if (!findOpen) {
+            press(Qt::Key_F, Qt::ControlModifier);
+            ASSERT_TRUE(test::waitUntil([&] { return content.findBar->isVisible(); }));
+        }
+    }
+}
+
 // Play / Pause of a grid video that has ended plays it from its start at the
 // first press.
 TEST_F(CatalogWindowControllerTest, PlayPauseOfAnEndedGridVideoPlaysItAgainAtOnce)
