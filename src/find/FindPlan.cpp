@@ -42,40 +42,45 @@ void unite(Entries& into, const Entries& other)
 struct Combine {
     const QList<int>& searchIn;
     const FindIndex& index;
-    std::vector<std::optional<Entries>>& termEntries;
+    std::vector<std::optional<Kept>>& termKept;
     std::size_t nextTerm = 0;
 
-    std::optional<Entries> of(const Node& node)
+    std::optional<Kept> of(const Node& node)
     {
         switch (node.kind) {
         case Node::Kind::andAll: {
-            std::optional<Entries> kept;
+            std::optional<Kept> kept;
+            bool exact = true;
             for (const Node& child : node.children) {
-                std::optional<Entries> entries = of(child);
+                std::optional<Kept> entries = of(child);
+                exact = exact && entries && entries->exact;
                 if (!entries)
                     continue;
                 if (kept)
-                    intersect(*kept, *entries);
+                    intersect(kept->entries, entries->entries);
                 else
                     kept = std::move(entries);
             }
+            if (kept)
+                kept->exact = exact;
             return kept;
         }
         case Node::Kind::orAny: {
-            Entries kept(words(), 0);
+            Kept kept { Entries(words(), 0), true };
             bool every = false;
             for (const Node& child : node.children) {
-                const std::optional<Entries> entries = of(child);
+                const std::optional<Kept> entries = of(child);
                 if (entries)
-                    unite(kept, *entries);
+                    unite(kept.entries, entries->entries);
                 every = every || !entries;
+                kept.exact = kept.exact && entries && entries->exact;
             }
             return every ? std::nullopt : std::optional(std::move(kept));
         }
         case Node::Kind::text:
             if (!node.pattern)
                 return std::nullopt;
-            return std::move(termEntries[nextTerm++]);
+            return std::move(termKept[nextTerm++]);
         case Node::Kind::number:
             if (node.key == FindRecord::rating)
                 return rated(node);
@@ -87,13 +92,14 @@ struct Combine {
 
     std::size_t words() const { return (std::size_t(index.size()) + 63) / 64; }
 
-    Entries rated(const Node& node) const
+    Kept rated(const Node& node) const
     {
-        Entries kept(words(), 0);
+        Kept kept { Entries(words(), 0), true };
         for (qsizetype i = 0; i < index.size(); ++i) {
             const std::optional<int> rating = index.rating(i);
+            kept.exact = kept.exact && rating;
             if (!rating || numberHolds(node, double(*rating)))
-                kept[std::size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
+                kept.entries[std::size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
         }
         return kept;
     }
@@ -101,7 +107,7 @@ struct Combine {
 
 } // namespace
 
-std::optional<Entries> entries(const std::vector<const Node*>& trees,
+std::optional<Kept> entries(const std::vector<const Node*>& trees,
     const std::vector<FindAnswers::Reader*>& readers, const QList<int>& searchIn, const FindIndex& index,
     const FindStop& stop)
 {
@@ -110,18 +116,18 @@ std::optional<Entries> entries(const std::vector<const Node*>& trees,
     for (std::size_t t = 0; t < threads; ++t)
         collect(*trees[t], terms[t]);
     const std::size_t termCount = terms.front().size();
-    std::vector<std::optional<Entries>> termEntries(termCount);
+    std::vector<std::optional<Kept>> termKept(termCount);
     if (termCount == 0)
-        return Combine { searchIn, index, termEntries }.of(*trees.front());
+        return Combine { searchIn, index, termKept }.of(*trees.front());
     const std::size_t words = (std::size_t(index.size()) + 63) / 64;
     // Each thread tries every term on its share of the texts, into entries of its own.
-    std::vector<std::vector<Entries>> found(threads);
+    std::vector<std::vector<Kept>> found(threads);
     const std::size_t texts = index.texts().size();
     // Threads that stopped before the end; their entries are not whole.
     std::vector<std::uint8_t> halted(threads, 0);
     const auto share = [&](std::size_t t) {
         FindAnswers::Reader& reader = *readers[t];
-        std::vector<Entries>& mine = found[t];
+        std::vector<Kept>& mine = found[t];
         mine.resize(termCount);
         const auto first = FindTexts::Id(texts * t / threads);
         const auto last = FindTexts::Id(texts * (t + 1) / threads);
@@ -129,8 +135,8 @@ std::optional<Entries> entries(const std::vector<const Node*>& trees,
             const Node& term = *terms[t][j];
             if (!narrows(term, searchIn))
                 continue;
-            Entries& entries = mine[j];
-            entries.assign(words, 0);
+            Kept& kept = mine[j];
+            kept.entries.assign(words, 0);
             const std::uint64_t searched = searchedKeys(term, searchIn).first;
             const TextPattern& pattern = *term.pattern;
             FindAnswers::Reader::Term* answers = reader.term(pattern);
@@ -139,13 +145,16 @@ std::optional<Entries> entries(const std::vector<const Node*>& trees,
                     halted[t] = 1;
                     return;
                 }
-                if (!(index.keysOf(id) & searched))
+                const std::uint64_t keys = index.keysOf(id);
+                if (!(keys & searched))
                     continue;
                 // Asked above, not for each text: a search is no longer than its text.
                 if (!reader.matches(pattern, answers, id, {}))
                     continue;
+                // A text held under other keys too may be held only under those.
+                kept.exact = kept.exact && !(keys & ~searched);
                 for (const std::uint32_t holder : index.holders(id))
-                    entries[holder / 64] |= std::uint64_t(1) << (holder % 64);
+                    kept.entries[holder / 64] |= std::uint64_t(1) << (holder % 64);
             }
         }
     };
@@ -161,11 +170,13 @@ std::optional<Entries> entries(const std::vector<const Node*>& trees,
     for (std::size_t j = 0; j < termCount; ++j) {
         if (!narrows(*terms.front()[j], searchIn))
             continue;
-        termEntries[j] = std::move(found.front()[j]);
-        for (std::size_t t = 1; t < threads; ++t)
-            unite(*termEntries[j], found[t][j]);
+        termKept[j] = std::move(found.front()[j]);
+        for (std::size_t t = 1; t < threads; ++t) {
+            unite(termKept[j]->entries, found[t][j].entries);
+            termKept[j]->exact = termKept[j]->exact && found[t][j].exact;
+        }
     }
-    return Combine { searchIn, index, termEntries }.of(*trees.front());
+    return Combine { searchIn, index, termKept }.of(*trees.front());
 }
 
 } // namespace vt::FindQuery::FindPlan

@@ -235,8 +235,9 @@ std::optional<QSet<QUuid>> FindRun::matchWith(const FindQuery::Node& query, cons
         readers.push_back(std::make_unique<FindQuery::FindAnswers::Reader>(answers, *tree));
         readerOf.push_back(readers.back().get());
     }
-    // The entries the index says may match; the others are not walked.
-    std::optional<FindQuery::FindPlan::Entries> kept;
+    // The entries the index says may match; the others are not walked, and
+    // when they are exactly the matches, none is.
+    std::optional<FindQuery::FindPlan::Kept> kept;
     if (planned) {
         kept = FindQuery::FindPlan::entries(trees, readerOf, inputs.keys, index, stop);
         if (stop.stopped())
@@ -255,16 +256,20 @@ std::optional<QSet<QUuid>> FindRun::matchWith(const FindQuery::Node& query, cons
         const qsizetype to = count * (sliceIndex + 1) / slices;
         std::uint64_t walked = 0;
         for (qsizetype i = from; i < to; ++i) {
-            if (kept && !((*kept)[std::size_t(i) / 64] >> (i % 64) & 1)) {
+            if (kept && !(kept->entries[std::size_t(i) / 64] >> (i % 64) & 1)) {
                 // Whole words of entries left out are passed over at once.
-                if (!(*kept)[std::size_t(i) / 64])
+                if (!kept->entries[std::size_t(i) / 64])
                     i |= 63;
                 continue;
             }
             if (stop.stopped())
                 break;
-            ++walked;
             const ImageAsset& item = inputs.items[i];
+            if (kept && kept->exact) {
+                found[std::size_t(sliceIndex)].insert(item.id());
+                continue;
+            }
+            ++walked;
             FindRecord record;
             record.parts = 0;
             std::optional<bool> answer;
@@ -294,7 +299,11 @@ std::optional<QSet<QUuid>> FindRun::matchWith(const FindQuery::Node& query, cons
         thread.join();
     if (stop.stopped())
         return std::nullopt;
+    qsizetype total = 0;
+    for (const QSet<QUuid>& some : found)
+        total += some.size();
     QSet<QUuid> all = std::move(found.front());
+    all.reserve(total);
     for (std::size_t i = 1; i < found.size(); ++i)
         all.unite(found[i]);
     return all;

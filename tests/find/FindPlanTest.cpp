@@ -153,14 +153,17 @@ TEST_F(FindPlanTest, TheIndexFollowsEdits)
 }
 
 // A term the index can answer leaves only the records of the items that may
-// match to walk; a term it cannot answer leaves every record.
+// match to walk, and none when those are the matches; a term it cannot answer
+// leaves every record.
 TEST_F(FindPlanTest, ARunWalksOnlyTheRecordsTheIndexLeaves)
 {
     FindRun::Inputs inputs;
     for (int n = 0; n < 3000; ++n)
         inputs.items << test::findItem(
             QStringLiteral("/p/%1.jpg").arg(n), [&](AssetMetadata&, ExtendedMetadata& e) {
-                e.setTitle(n == 1234 ? QStringLiteral("Zebra at the lake") : QStringLiteral("lake"));
+                e.setTitle(n == 1234 ? QStringLiteral("Zebra at the lake")
+                        : n == 42    ? QStringLiteral("river")
+                                     : QStringLiteral("lake"));
                 e.setKeywords({ n % 1000 == 7 ? QStringLiteral("tent") : QStringLiteral("river") });
                 e.setRating(n % 500 == 3 ? 5 : 1);
                 if (n == 1500) {
@@ -174,18 +177,20 @@ TEST_F(FindPlanTest, ARunWalksOnlyTheRecordsTheIndexLeaves)
     inputs.ratings[inputs.items[100].id()] = 5;
     FindIndex index;
     index.update(inputs.items, inputs.edits, inputs.ratings);
+    // Records walked: none where the entries kept are the matches.
     const struct {
         const char* query;
         std::uint64_t walked;
         qsizetype found;
     } cases[] = {
-        { "zebra", 1, 1 }, { "zebra lake", 1, 1 }, { "lake zebra -river", 1, 0 }, { "keyword:tent", 3, 3 },
-        { "tent OR zebra", 4, 4 }, { "rating:5", 7, 7 }, { "rating>=5 lake", 7, 7 },
-        { "zebra OR rating:5", 8, 8 }, { "tent rating:1", 3, 3 }, { "zebra date:2019", 1, 0 },
-        { "keyword:zebra", 0, 0 }, { "nothing", 0, 0 }, { "-zebra", 3000, 2999 },
-        { "zebra OR -tent", 3000, 2997 }, { "date:2019", 3000, 1 },
-        { "48.85N", 3000, 1 }, // the position is read from the record
+        { "zebra", 0, 1 }, { "zebra lake", 0, 1 }, { "keyword:tent", 0, 3 }, { "tent OR zebra", 0, 4 },
+        { "rating:5", 0, 7 }, { "rating>=5 lake", 0, 7 }, { "zebra OR rating:5", 0, 8 },
+        { "tent rating:1", 0, 3 }, { "keyword:zebra", 0, 0 }, { "nothing", 0, 0 },
         { "title:48.85N", 0, 0 }, // a title is no position
+        { "lake zebra -river", 1, 0 }, { "zebra date:2019", 1, 0 }, { "keyword:tent width>10", 3, 0 },
+        // "river" is a title too: the keywords holding it are walked.
+        { "title:river", 2997, 1 }, { "-zebra", 3000, 2999 }, { "zebra OR -tent", 3000, 2997 },
+        { "date:2019", 3000, 1 }, { "48.85N", 3000, 1 }, // the position is read from the record
     };
     for (const auto& c : cases) {
         const FindQuery::Node query = FindQuery::parse(QString::fromUtf8(c.query), false).node;
