@@ -3,6 +3,8 @@
 #include "find/FindMatcher.h"
 
 #include <algorithm>
+#include <functional>
+#include <span>
 #include <thread>
 
 namespace vt::FindQuery::FindPlan {
@@ -27,6 +29,9 @@ bool narrows(const Node& term, const QList<int>& searchIn)
     return !(searchedKeys(term, searchIn).second && term.pattern->gps);
 }
 
+// Texts of this many holders or fewer are tried only for a wanted holder.
+constexpr std::size_t kFewHolders = 4;
+
 void intersect(Entries& into, const Entries& other)
 {
     for (std::size_t w = 0; w < into.size(); ++w)
@@ -39,20 +44,26 @@ void unite(Entries& into, const Entries& other)
         into[w] |= other[w];
 }
 
+// Tries one text term on the texts, for the entries in `within` (none: all);
+// the entries outside it it leaves as they come. None once the stop has come.
+using TryTerm = std::function<std::optional<Kept>(std::size_t term, const Entries* within)>;
+
 struct Combine {
     const QList<int>& searchIn;
     const FindIndex& index;
-    std::vector<std::optional<Kept>>& termKept;
+    const TryTerm& tryTerm;
     std::size_t nextTerm = 0;
+    bool halted = false;
 
-    std::optional<Kept> of(const Node& node)
+    // `within`: the entries the caller keeps at most; the others may be left as they come.
+    std::optional<Kept> of(const Node& node, const Entries* within)
     {
         switch (node.kind) {
         case Node::Kind::andAll: {
             std::optional<Kept> kept;
             bool exact = true;
             for (const Node& child : node.children) {
-                std::optional<Kept> entries = of(child);
+                std::optional<Kept> entries = of(child, kept ? &kept->entries : within);
                 exact = exact && entries && entries->exact;
                 if (!entries)
                     continue;
@@ -69,7 +80,7 @@ struct Combine {
             Kept kept { Entries(words(), 0), true };
             bool every = false;
             for (const Node& child : node.children) {
-                const std::optional<Kept> entries = of(child);
+                const std::optional<Kept> entries = of(child, within);
                 if (entries)
                     unite(kept.entries, entries->entries);
                 every = every || !entries;
@@ -77,10 +88,16 @@ struct Combine {
             }
             return every ? std::nullopt : std::optional(std::move(kept));
         }
-        case Node::Kind::text:
+        case Node::Kind::text: {
             if (!node.pattern)
                 return std::nullopt;
-            return std::move(termKept[nextTerm++]);
+            const std::size_t term = nextTerm++;
+            if (halted || !narrows(node, searchIn))
+                return std::nullopt;
+            std::optional<Kept> kept = tryTerm(term, within);
+            halted = halted || !kept;
+            return kept;
+        }
         case Node::Kind::number:
             if (node.key == FindRecord::rating)
                 return rated(node);
@@ -115,31 +132,23 @@ std::optional<Kept> entries(const std::vector<const Node*>& trees,
     std::vector<std::vector<const Node*>> terms(threads);
     for (std::size_t t = 0; t < threads; ++t)
         collect(*trees[t], terms[t]);
-    const std::size_t termCount = terms.front().size();
-    std::vector<std::optional<Kept>> termKept(termCount);
-    if (termCount == 0)
-        return Combine { searchIn, index, termKept }.of(*trees.front());
     const std::size_t words = (std::size_t(index.size()) + 63) / 64;
-    // Each thread tries every term on its share of the texts, into entries of its own.
-    std::vector<std::vector<Kept>> found(threads);
     const std::size_t texts = index.texts().size();
-    // Threads that stopped before the end; their entries are not whole.
-    std::vector<std::uint8_t> halted(threads, 0);
-    const auto share = [&](std::size_t t) {
-        FindAnswers::Reader& reader = *readers[t];
-        std::vector<Kept>& mine = found[t];
-        mine.resize(termCount);
-        const auto first = FindTexts::Id(texts * t / threads);
-        const auto last = FindTexts::Id(texts * (t + 1) / threads);
-        for (std::size_t j = 0; j < termCount; ++j) {
+    // Each thread tries the term on its share of the texts, into entries of its own.
+    const TryTerm tryTerm = [&](std::size_t j, const Entries* within) -> std::optional<Kept> {
+        std::vector<Kept> found(threads);
+        // Threads that stopped before the end; their entries are not whole.
+        std::vector<std::uint8_t> halted(threads, 0);
+        const auto share = [&](std::size_t t) {
+            FindAnswers::Reader& reader = *readers[t];
             const Node& term = *terms[t][j];
-            if (!narrows(term, searchIn))
-                continue;
-            Kept& kept = mine[j];
+            Kept& kept = found[t];
             kept.entries.assign(words, 0);
             const std::uint64_t searched = searchedKeys(term, searchIn).first;
             const TextPattern& pattern = *term.pattern;
             FindAnswers::Reader::Term* answers = reader.term(pattern);
+            const auto first = FindTexts::Id(texts * t / threads);
+            const auto last = FindTexts::Id(texts * (t + 1) / threads);
             for (FindTexts::Id id = first; id < last; ++id) {
                 if ((id - first) % 1024 == 0 && stop.stopped()) {
                     halted[t] = 1;
@@ -148,35 +157,40 @@ std::optional<Kept> entries(const std::vector<const Node*>& trees,
                 const std::uint64_t keys = index.keysOf(id);
                 if (!(keys & searched))
                     continue;
+                const std::span<const std::uint32_t> holders = index.holders(id);
+                // A text of few holders, none of them wanted, is not tried:
+                // most of a catalog's texts are names of one file each.
+                if (within && holders.size() <= kFewHolders
+                    && std::none_of(holders.begin(), holders.end(),
+                        [&](std::uint32_t holder) { return (*within)[holder / 64] >> (holder % 64) & 1; }))
+                    continue;
                 // Asked above, not for each text: a search is no longer than its text.
                 if (!reader.matches(pattern, answers, id, {}))
                     continue;
                 // A text held under other keys too may be held only under those.
                 kept.exact = kept.exact && !(keys & ~searched);
-                for (const std::uint32_t holder : index.holders(id))
+                for (const std::uint32_t holder : holders)
                     kept.entries[holder / 64] |= std::uint64_t(1) << (holder % 64);
             }
-        }
-    };
-    std::vector<std::thread> others;
-    for (std::size_t t = 1; t < threads; ++t)
-        others.emplace_back(share, t);
-    share(0);
-    for (std::thread& other : others)
-        other.join();
-    if (std::find(halted.begin(), halted.end(), 1) != halted.end())
-        return std::nullopt;
-
-    for (std::size_t j = 0; j < termCount; ++j) {
-        if (!narrows(*terms.front()[j], searchIn))
-            continue;
-        termKept[j] = std::move(found.front()[j]);
+        };
+        std::vector<std::thread> others;
+        for (std::size_t t = 1; t < threads; ++t)
+            others.emplace_back(share, t);
+        share(0);
+        for (std::thread& other : others)
+            other.join();
+        if (std::find(halted.begin(), halted.end(), 1) != halted.end())
+            return std::nullopt;
+        Kept kept = std::move(found.front());
         for (std::size_t t = 1; t < threads; ++t) {
-            unite(termKept[j]->entries, found[t][j].entries);
-            termKept[j]->exact = termKept[j]->exact && found[t][j].exact;
+            unite(kept.entries, found[t].entries);
+            kept.exact = kept.exact && found[t].exact;
         }
-    }
-    return Combine { searchIn, index, termKept }.of(*trees.front());
+        return kept;
+    };
+    Combine combine { searchIn, index, tryTerm };
+    std::optional<Kept> kept = combine.of(*trees.front(), nullptr);
+    return combine.halted ? std::nullopt : kept;
 }
 
 } // namespace vt::FindQuery::FindPlan
