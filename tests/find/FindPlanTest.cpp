@@ -20,35 +20,6 @@ namespace {
 const char* const kTitles[] = { "Lake", "lake at dawn", "Café", "ＣＡＦＥ", "red barn", "Red  Barn",
     "tent-pole", "content", "Straße", "" };
 
-// Items with titles, keywords, cameras, ratings, positions and dates that
-// the queries below tell apart.
-QList<ImageAsset> mixedItems(int count)
-{
-    QList<ImageAsset> items;
-    for (int n = 0; n < count; ++n)
-        items << test::findItem(
-            QStringLiteral("/Trips/%1/IMG_%2.JPG").arg(n % 3 ? "Lake" : "Town").arg(n),
-            [&](AssetMetadata& f, ExtendedMetadata& e) {
-                f.pixelWidth = 100 * (n % 5);
-                f.pixelHeight = 300;
-                e.setTitle(QString::fromUtf8(kTitles[n % std::size(kTitles)]));
-                e.setKeywords(
-                    { QString::fromUtf8(kTitles[(n / 3) % std::size(kTitles)]), QStringLiteral("Cat") });
-                if (n % 5 == 1)
-                    e.setModel(QStringLiteral("EOS R5"));
-                if (n % 6)
-                    e.setRating(n % 6 == 5 ? 200 : n % 6); // 200: past what the index's byte holds
-                if (n % 4 == 0) {
-                    e.setLatitude(48.856613);
-                    e.setLongitude(2.352222);
-                }
-                if (n % 2)
-                    e.setCaptureClock(QStringLiteral("%1:06:15 10:00:00").arg(2017 + n % 4));
-            },
-            n % 7 == 0 ? MediaKind::video : MediaKind::image);
-    return items;
-}
-
 const char* const kQueries[] = { "lake", "Lake", "cafe", "ＣＡＦＥ", "\"red barn\"", "\"Red Barn\"",
     "\"tent\"", "tent", "c*t", "C?t", "la*e -cat", "strasse", "zebra", "-lake", "-zebra", "lake -barn",
     "-barn lake", "-(cafe OR tent) lake", "lake OR zebra", "(lake OR cafe) -tent", "-(lake cafe)",
@@ -99,7 +70,7 @@ protected:
 TEST_F(FindPlanTest, TheIndexFindsWhatTheScanFinds)
 {
     FindRun::Inputs inputs;
-    inputs.items = mixedItems(90);
+    inputs.items = test::mixedFindItems(90, kTitles);
     FindIndex index;
     index.update(inputs.items, inputs.edits, inputs.ratings);
     expectSame(index, inputs, "as made");
@@ -137,12 +108,12 @@ TEST_F(FindPlanTest, TheIndexFollowsEdits)
             [](FindRun::Inputs& in) {
                 in.items.move(6, 60);
                 in.items.removeAt(10);
-                in.items.append(mixedItems(12).mid(4));
+                in.items.append(test::mixedFindItems(12, kTitles).mid(4));
             } },
         { "every item but one gone", [](FindRun::Inputs& in) { in.items = in.items.mid(7, 1); } },
     };
     FindRun::Inputs inputs;
-    inputs.items = mixedItems(90);
+    inputs.items = test::mixedFindItems(90, kTitles);
     FindIndex index;
     index.update(inputs.items, inputs.edits, inputs.ratings);
     for (const auto& change : changes) {
