@@ -172,6 +172,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         const FindQuery::Parsed parsed = FindQuery::parse(QString::fromUtf8(query.ours), false);
+        in.wantHolders();
         in.update(inputs.items, inputs.edits);
         const qsizetype found = FindRun::match(parsed.node, inputs, in)->size();
         return { msSince(timer), found };

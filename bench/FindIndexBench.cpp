@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     inputs.items = bench::madeUpFindItems(count);
     inputs.keys = FindSearchIns::keys(FindSearchIn::all);
     FindIndex index;
+    index.wantHolders();
     QElapsedTimer timer;
     timer.start();
     index.update(inputs.items, inputs.edits, inputs.ratings);

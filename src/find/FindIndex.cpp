@@ -74,7 +74,9 @@ void FindIndex::update(
         m_items = items;
         m_version = version;
         m_edits = FindEdits::searched(edits);
-        if (ratings != m_editedRatings || m_ratings.size() != m_entries.size())
+        if (m_holdersWanted && !m_holdersMade)
+            makeHolders();
+        if (m_holdersWanted && (ratings != m_editedRatings || m_ratings.size() != m_entries.size()))
             setRatings(items, ratings);
         return;
     }
@@ -126,8 +128,15 @@ void FindIndex::update(
         m_keys.shrink_to_fit();
         m_texts.squeeze();
     }
-    makeHolders();
-    setRatings(items, ratings);
+    if (m_holdersWanted) {
+        makeHolders();
+        setRatings(items, ratings);
+    }
+}
+
+void FindIndex::wantHolders()
+{
+    m_holdersWanted = true;
 }
 
 std::span<const std::uint32_t> FindIndex::holders(FindTexts::Id id) const
@@ -165,6 +174,7 @@ void FindIndex::makeHolders()
     m_holdersAt = std::move(at);
     m_holders = std::move(holders);
     m_keysOf = std::move(keysOf);
+    m_holdersMade = true;
 }
 
 void FindIndex::setRatings(const QList<ImageAsset>& items, const QHash<QUuid, int>& ratings)

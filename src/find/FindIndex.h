@@ -36,7 +36,7 @@ namespace vt {
 // texts. It also holds, for each text, the entries that hold it, and each
 // entry's rating, so that a run tries a term on the texts and reads off the
 // items that may match rather than walking every record: 4 bytes a text an
-// entry, 12 a distinct text, 1 an entry. Not thread-safe: its owner locks it.
+// entry, 12 a distinct text, 1 an entry, once a find has wanted them. Not thread-safe: its owner locks it.
 class FindIndex {
 public:
     // Capture dates are worked out as `services` have them; their moments'
@@ -54,6 +54,10 @@ public:
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
     const FindTexts& texts() const { return m_texts; }
+    // From the next update on, the index also holds what follows: the first
+    // find asks for it, so that a catalog nobody searches does not hold it.
+    void wantHolders();
+    bool hasHolders() const { return m_holdersMade; }
     // The positions of the entries holding a text, ascending (twice where an
     // entry holds it twice), and the keys it is held under, one bit each.
     std::span<const std::uint32_t> holders(FindTexts::Id id) const;
@@ -105,6 +109,8 @@ private:
     std::vector<std::uint32_t> m_holdersAt; // in m_holders, for each text and one past
     std::vector<std::uint32_t> m_holders;
     std::vector<std::uint64_t> m_keysOf;
+    bool m_holdersWanted = false;
+    bool m_holdersMade = false;
     static constexpr std::int8_t kNoRating = INT8_MIN;
     std::vector<std::int8_t> m_ratings;
     QHash<QUuid, int> m_editedRatings; // those m_ratings were set with

@@ -128,6 +128,8 @@ std::optional<Kept> entries(const std::vector<const Node*>& trees,
     const std::vector<FindAnswers::Reader*>& readers, const QList<int>& searchIn, const FindIndex& index,
     const FindStop& stop)
 {
+    if (!index.hasHolders())
+        return std::nullopt;
     const std::size_t threads = trees.size();
     std::vector<std::vector<const Node*>> terms(threads);
     for (std::size_t t = 0; t < threads; ++t)

@@ -30,7 +30,8 @@ struct Kept {
     bool exact = true; // the entries are the matches
 };
 
-// The entries to match, or none when every entry may match. `trees` are the
+// The entries to match, or none when every entry may match or the index
+// holds no holders (FindIndex::wantHolders). `trees` are the
 // query and a copy of it for each further thread, `readers` their readers of
 // the run's answers, which the texts tried here fill; the texts are shared out
 // among that many threads. None too once the stop has come; it is asked

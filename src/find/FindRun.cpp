@@ -178,6 +178,7 @@ void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inpu
             std::lock_guard lock(kept->lock);
             // Brought up to date even by a run no longer wanted: the next one
             // finds it so.
+            kept->index.wantHolders();
             kept->index.update(inputs->items, inputs->edits, inputs->ratings);
             found = match(parsed.node, *inputs, kept->index, stop);
         }
@@ -197,6 +198,7 @@ std::optional<QSet<QUuid>> FindRun::match(
     const FindQuery::Node& query, const Inputs& inputs, const FindStop& stop)
 {
     FindIndex index(inputs.services);
+    index.wantHolders();
     index.update(inputs.items, inputs.edits, inputs.ratings);
     return match(query, inputs, index, stop);
 }

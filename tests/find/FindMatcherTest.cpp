@@ -324,6 +324,7 @@ TEST_F(FindMatcherTest, AKeptIndexFindsWhatTheWholeRecordsMatch)
     const FindSearchIn scopes[] = { FindSearchIn::all, FindSearchIn::title, FindSearchIn::keywords,
         FindSearchIn::name, FindSearchIn::folder };
     FindIndex index;
+    index.wantHolders();
     EditSnapshot edits;
     const auto expectSame = [&](const char* when) {
         FindRun::Inputs inputs;

@@ -72,6 +72,7 @@ TEST_F(FindPlanTest, TheIndexFindsWhatTheScanFinds)
     FindRun::Inputs inputs;
     inputs.items = test::mixedFindItems(90, kTitles);
     FindIndex index;
+    index.wantHolders();
     index.update(inputs.items, inputs.edits, inputs.ratings);
     expectSame(index, inputs, "as made");
 }
@@ -115,6 +116,7 @@ TEST_F(FindPlanTest, TheIndexFollowsEdits)
     FindRun::Inputs inputs;
     inputs.items = test::mixedFindItems(90, kTitles);
     FindIndex index;
+    index.wantHolders();
     index.update(inputs.items, inputs.edits, inputs.ratings);
     for (const auto& change : changes) {
         change.change(inputs);
@@ -147,6 +149,7 @@ TEST_F(FindPlanTest, ARunWalksOnlyTheRecordsTheIndexLeaves)
     inputs.keys = FindSearchIns::keys(FindSearchIn::all);
     inputs.ratings[inputs.items[100].id()] = 5;
     FindIndex index;
+    index.wantHolders();
     index.update(inputs.items, inputs.edits, inputs.ratings);
     // Records walked: none where the entries kept are the matches.
     const struct {
@@ -172,6 +175,30 @@ TEST_F(FindPlanTest, ARunWalksOnlyTheRecordsTheIndexLeaves)
         EXPECT_EQ(found->size(), c.found) << c.query;
         EXPECT_EQ(*found, wholeMatches(query, inputs)) << c.query;
     }
+}
+
+// The index made ahead at opening holds no holders, nor the memory for them,
+// until a find wants them; a find through it meanwhile walks every record.
+TEST_F(FindPlanTest, TheHoldersAreMadeOnceAFindWantsThem)
+{
+    FindRun::Inputs inputs;
+    inputs.items = test::mixedFindItems(200, kTitles);
+    inputs.keys = FindSearchIns::keys(FindSearchIn::all);
+    const FindQuery::Node query = FindQuery::parse(QStringLiteral("barn"), false).node;
+    FindIndex index;
+    index.update(inputs.items, inputs.edits, inputs.ratings);
+    const std::size_t bytes = index.bytes();
+    EXPECT_FALSE(index.hasHolders());
+    EXPECT_EQ(FindRun::match(query, inputs, index), wholeMatches(query, inputs));
+    EXPECT_EQ(index.recordsWalked(), 200u);
+
+    index.wantHolders();
+    index.update(inputs.items, inputs.edits, inputs.ratings);
+    EXPECT_TRUE(index.hasHolders());
+    EXPECT_GT(index.bytes(), bytes + 200 * 4);
+    EXPECT_EQ(FindRun::match(query, inputs, index), wholeMatches(query, inputs));
+    EXPECT_EQ(index.recordsWalked(), 200u);
+    EXPECT_EQ(index.entriesMade(), 200u); // the entries were kept
 }
 
 } // namespace
