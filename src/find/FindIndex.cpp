@@ -6,6 +6,7 @@
 #include "find/FindFold.h"
 #include "library/SortKeys.h"
 #include "platform/InParts.h"
+#include "platform/ReleaseElsewhere.h"
 #include "timezones/TimeZoneData.h"
 
 #include <QHash>
@@ -41,6 +42,12 @@ FindIndex::FindIndex(LibraryServices services)
 {
 }
 
+FindIndex::~FindIndex()
+{
+    // It may hold a catalog's items last, where it closes.
+    ReleaseElsewhere::list(std::move(m_items));
+}
+
 void FindIndex::update(
     const QList<ImageAsset>& items, const EditSnapshot& edits, const QHash<QUuid, int>& ratings)
 {
@@ -71,7 +78,7 @@ void FindIndex::update(
                 allSame = false;
         });
     if (allSame && edited.isEmpty() && !datesMoved) {
-        m_items = items;
+        ReleaseElsewhere::replace(m_items, items);
         m_version = version;
         m_edits = FindEdits::searched(edits);
         if (m_holdersWanted && !m_holdersMade)
@@ -117,7 +124,7 @@ void FindIndex::update(
     for (const Entry& entry : entries)
         held += entry.textCount;
     m_entries = std::move(entries);
-    m_items = items;
+    ReleaseElsewhere::replace(m_items, items);
     m_heldTexts = held;
     m_edits = FindEdits::searched(edits);
     m_version = version;

@@ -43,6 +43,9 @@ public:
     // version changes whenever dates may move while the items stay the same
     // (none means they never do).
     explicit FindIndex(LibraryServices services = {});
+    ~FindIndex();
+    FindIndex(const FindIndex&) = delete;
+    FindIndex& operator=(const FindIndex&) = delete;
 
     // Afterwards entry i is that of items[i]; `ratings` are the unsaved ones,
     // which win over the items'.
@@ -101,7 +104,8 @@ private:
     void setRatings(const QList<ImageAsset>& items, const QHash<QUuid, int>& ratings);
 
     std::vector<Entry> m_entries;
-    QList<ImageAsset> m_items; // those of the entries
+    // Those of the entries, let go of elsewhere: the index may hold them last.
+    QList<ImageAsset> m_items;
     std::vector<FindTexts::Id> m_ids;
     std::vector<std::uint8_t> m_keys;
     std::size_t m_heldTexts = 0; // of m_ids, those entries hold
