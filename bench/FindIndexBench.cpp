@@ -4,8 +4,9 @@
 // For each query, in milliseconds, min / median / max of the runs: the match
 // as a run does it with its index up to date (the index, then the scan,
 // taking turns), the records each walked, and the numbers found, which must
-// agree. Also the index's making and its bytes an item, and the load average
-// before and after.
+// agree. Also the index's making as at opening and its bytes an item, the
+// holders the first find makes beside it, and the load average before and
+// after.
 #include "MadeUpFindItems.h"
 #include "find/FindIndex.h"
 #include "find/FindQuery.h"
@@ -59,13 +60,18 @@ int main(int argc, char** argv)
     FindRun::Inputs inputs;
     inputs.items = bench::madeUpFindItems(count);
     inputs.keys = FindSearchIns::keys(FindSearchIn::all);
+    // As at opening, then as the first find makes the holders.
     FindIndex index;
-    index.wantHolders();
     QElapsedTimer timer;
     timer.start();
     index.update(inputs.items, inputs.edits, inputs.ratings);
-    std::printf("%d items; the index made in %.0f ms, %.0f bytes an item\n", count,
+    std::printf("%d items; the index made in %.0f ms, %.0f bytes an item;", count,
         double(timer.nsecsElapsed()) / 1e6, double(index.bytes()) / count);
+    index.wantHolders();
+    timer.restart();
+    index.update(inputs.items, inputs.edits, inputs.ratings);
+    std::printf(" the holders made in %.0f ms, %.0f bytes an item\n", double(timer.nsecsElapsed()) / 1e6,
+        double(index.bytes()) / count);
     std::printf("%-22s %-29s %-29s %9s %9s %8s\n", "query (ms min/med/max)", "index", "scan", "walked", "of",
         "found");
     for (const char* text : kQueries) {
