@@ -151,6 +151,44 @@ TEST_F(CatalogWindowControllerTest, KeywordsTypedWithReturnBetweenThemAreAllKept
     EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
 }
 
+// Keys as a display server hands them over: each key reaches the focused
+// widget before the work the previous key queued is done. After a Return the
+// highlight asks for the focus on the next turn; the letter that opens the box
+// comes first, and the box keeps the focus and the letters after it.
+TEST_F(CatalogWindowControllerTest, KeywordsTypedAheadOfTheHighlightsFocusAreAllKept)
+{
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().selectedIDs.set({ a.id() });
+    content.pane->refreshNow();
+    ListEditBlock* block = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
+        return block && block->promptWidget() && block->promptWidget()->isVisible();
+    }));
+    QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return block->editorField() && block->editorField()->hasFocus(); }));
+    const auto key = [](int code, const QString& text) {
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            QKeyEvent event(type, code, Qt::NoModifier, text);
+            if (QWidget* focused = QApplication::focusWidget())
+                QApplication::sendEvent(focused, &event);
+        }
+        QCoreApplication::processEvents();
+    };
+    for (const QChar c : QStringLiteral("lake\nmist\nriver\n")) {
+        if (c == u'\n')
+            key(Qt::Key_Return, QStringLiteral("\r"));
+        else
+            key(Qt::Key_A + (c.toLatin1() - 'a'), QString(c));
+    }
+    const auto keywords
+        = [&] { return library().editedListFields->value(MetaField::keywords).value(a.id()); };
+    EXPECT_TRUE(test::waitUntil([&] { return keywords().size() == 3; }))
+        << keywords().join(u',').toStdString();
+    EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
+}
+
 // A keyword highlighted in the info pane is what Ctrl+C and Edit > Copy copy,
 // and Ctrl+X cuts; with nothing highlighted Copy is the files' again.
 TEST_F(CatalogWindowControllerTest, CopyWithAKeywordHighlightedCopiesTheKeyword)
