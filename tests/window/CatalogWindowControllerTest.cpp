@@ -124,51 +124,19 @@ TEST_F(CatalogWindowControllerTest, UndoWithTheEmptyKeywordBoxOpenTakesBackTheLa
     EXPECT_EQ(keywords(), QStringList { QStringLiteral("lake") });
 }
 
-// Keywords typed in the window one after another, each ended by Return, as
-// fast as the keys come: every one is kept.
+// Keywords typed in the window one after another, each ended by Return: every
+// one is kept, whether the keys come as fast as they can or as a display
+// server hands them over, each reaching the focused widget before the work the
+// previous key queued is done (after a Return the highlight asks for the focus
+// on the next turn; the letter that opens the box comes first, and the box
+// keeps the focus and the letters after it).
 TEST_F(CatalogWindowControllerTest, KeywordsTypedWithReturnBetweenThemAreAllKept)
 {
-    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
-    window->setContentView(content.view);
-    library().selectedIDs.set({ a.id() });
-    content.pane->refreshNow();
-    ListEditBlock* block = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
-        return block && block->promptWidget() && block->promptWidget()->isVisible();
-    }));
-    QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return block->editorField() && block->editorField()->hasFocus(); }));
-    for (const QChar c : QStringLiteral("lake\nmist\nriver\n")) {
-        if (c == u'\n')
-            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
-        else
-            QTest::keyClick(window->windowHandle(), c.toLatin1());
-    }
-    const auto keywords
-        = [&] { return library().editedListFields->value(MetaField::keywords).value(a.id()); };
-    EXPECT_TRUE(test::waitUntil([&] { return keywords().size() == 3; }));
-    EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
-}
-
-// Keys as a display server hands them over: each key reaches the focused
-// widget before the work the previous key queued is done. After a Return the
-// highlight asks for the focus on the next turn; the letter that opens the box
-// comes first, and the box keeps the focus and the letters after it.
-TEST_F(CatalogWindowControllerTest, KeywordsTypedAheadOfTheHighlightsFocusAreAllKept)
-{
-    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
-    window->setContentView(content.view);
-    library().selectedIDs.set({ a.id() });
-    content.pane->refreshNow();
-    ListEditBlock* block = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
-        return block && block->promptWidget() && block->promptWidget()->isVisible();
-    }));
-    QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return block->editorField() && block->editorField()->hasFocus(); }));
-    const auto key = [](int code, const QString& text) {
+    const auto fast = [this](int code, const QString& text) {
+        QTest::keyClick(window->windowHandle(), Qt::Key(code), Qt::NoModifier);
+        Q_UNUSED(text);
+    };
+    const auto aheadOfQueuedWork = [](int code, const QString& text) {
         for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
             QKeyEvent event(type, code, Qt::NoModifier, text);
             if (QWidget* focused = QApplication::focusWidget())
@@ -176,17 +144,37 @@ TEST_F(CatalogWindowControllerTest, KeywordsTypedAheadOfTheHighlightsFocusAreAll
         }
         QCoreApplication::processEvents();
     };
-    for (const QChar c : QStringLiteral("lake\nmist\nriver\n")) {
-        if (c == u'\n')
-            key(Qt::Key_Return, QStringLiteral("\r"));
-        else
-            key(Qt::Key_A + (c.toLatin1() - 'a'), QString(c));
+    const struct {
+        const char* name;
+        std::function<void(int code, const QString& text)> key;
+        ImageAsset item;
+    } cases[] = { { "as fast as they come", fast, a }, { "ahead of the queued work", aheadOfQueuedWork, b } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+        window->setContentView(content.view);
+        library().selectedIDs.set({ c.item.id() });
+        content.pane->refreshNow();
+        ListEditBlock* block = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
+            return block && block->promptWidget() && block->promptWidget()->isVisible();
+        }));
+        QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return block->editorField() && block->editorField()->hasFocus(); }));
+        for (const QChar ch : QStringLiteral("lake\nmist\nriver\n")) {
+            if (ch == u'\n')
+                c.key(Qt::Key_Return, QStringLiteral("\r"));
+            else
+                c.key(Qt::Key_A + (ch.toLatin1() - 'a'), QString(ch));
+        }
+        const auto keywords
+            = [&] { return library().editedListFields->value(MetaField::keywords).value(c.item.id()); };
+        EXPECT_TRUE(test::waitUntil([&] { return keywords().size() == 3; }))
+            << keywords().join(u',').toStdString();
+        EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
     }
-    const auto keywords
-        = [&] { return library().editedListFields->value(MetaField::keywords).value(a.id()); };
-    EXPECT_TRUE(test::waitUntil([&] { return keywords().size() == 3; }))
-        << keywords().join(u',').toStdString();
-    EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
 }
 
 // A keyword highlighted in the info pane is what Ctrl+C and Edit > Copy copy,
