@@ -57,6 +57,12 @@ struct Lent {
     ~Lent() { checkIn(std::move(session)); }
 };
 
+// A read of the named tags only, as JSON.
+QStringList tagRead(const QStringList& arguments)
+{
+    return readOptions() + arguments;
+}
+
 // A stall of the session or of the drive names the drive that stopped.
 std::exception_ptr asFileError(std::exception_ptr error, const QString& path)
 {
@@ -231,9 +237,9 @@ private:
             }
         };
         probe(&Probes::locationCreated, &Replies::locationCreated,
-            { "-j", "-struct", "-XMP-iptcExt:LocationCreated" });
-        probe(&Probes::locationShown, &Replies::locationShown, { "-j", "-struct", "-XMP-iptcExt:LocationShown" });
-        probe(&Probes::orientation, &Replies::orientation, { "-j", "-XMP-tiff:Orientation#" });
+            tagRead({ "-struct", "-XMP-iptcExt:LocationCreated" }));
+        probe(&Probes::locationShown, &Replies::locationShown, tagRead({ "-struct", "-XMP-iptcExt:LocationShown" }));
+        probe(&Probes::orientation, &Replies::orientation, tagRead({ "-XMP-tiff:Orientation#" }));
 
         const QDateTime now = m_seams.now ? m_seams.now() : QDateTime::currentDateTimeUtc();
         m_metadataDate = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());
@@ -250,9 +256,9 @@ private:
 
         const QList<Entry*> iim = open([](const Entry& entry) { return entry.probes.iim; });
         const QList<Entry*> plain = open([](const Entry& entry) { return !entry.probes.iim; });
-        const QHash<const Entry*, QString> iimReplies = askOriginals(
-            QStringList { "-j", "-G1", "-FileType", "-IPTC:all" } + IIMTwin::digestProbeTags(), iim);
-        const QHash<const Entry*, QString> typeReplies = askOriginals({ "-j", "-G1", "-FileType" }, plain);
+        const QHash<const Entry*, QString> iimReplies
+            = askOriginals(tagRead(QStringList { "-G1", "-FileType", "-IPTC:all" } + IIMTwin::digestProbeTags()), iim);
+        const QHash<const Entry*, QString> typeReplies = askOriginals(tagRead({ "-G1", "-FileType" }), plain);
         for (Entry* entry : iim + plain) {
             const bool withIIM = entry->probes.iim;
             const QHash<const Entry*, QString>& replies = withIIM ? iimReplies : typeReplies;
