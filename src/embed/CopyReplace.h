@@ -2,23 +2,41 @@
 
 #include <QString>
 
-#include <functional>
+#include <sys/stat.h>
 
-struct stat;
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <vector>
 
 namespace vt {
 
-// Puts a written and checked copy in its file's place.
+// Puts written and checked copies in their files' places.
 namespace CopyReplace {
 
-// The copy (first brought onto the file's drive when it lies on another) takes
-// the file's mode, owner and user attributes, is synced, and replaces the file
-// by a rename, unless the file changed since `before`. `beforeReplace` is
-// called just before the rename. Throws StallWatch::Stalled, or
-// LabelEmbed::EmbedError (replaceFailed) naming `shownPath`.
-void replace(const QString& copy, const QString& path, const struct stat& before,
-    const std::function<void(const QString& copy, const QString& file)>& beforeReplace, double stallLimit,
-    const QString& shownPath);
+struct Swap {
+    QString copy;
+    QString path;
+    // The file as it was when its write began.
+    struct stat before { };
+    // The name an error gives.
+    QString shownPath;
+};
+
+using BeforeReplace = std::function<void(const QString& copy, const QString& file)>;
+
+// Each copy (first brought onto its file's drive when it lies on another) takes
+// its file's mode, owner and user attributes, is synced, and replaces the file by
+// a rename, unless the file changed since `before`; `beforeReplace` is called
+// just before each rename. Every copy's writing out starts before the first is
+// synced, so the syncs share the drive's commits, and each folder is synced once
+// after its last rename. Each file's error, or none: StallWatch::Stalled, or
+// LabelEmbed::EmbedError (replaceFailed) naming its `shownPath`.
+std::vector<std::exception_ptr> replace(
+    const std::vector<Swap>& swaps, const BeforeReplace& beforeReplace, double stallLimit);
+
+// Folders synced after renames by every replace of the process so far, for tests.
+std::uint64_t folderSyncCount();
 
 // Whether the two files lie on the same drive.
 bool sameDevice(const QString& a, const QString& b);

@@ -392,6 +392,9 @@ private:
         const QHash<const Entry*, QString> readBack = ask(verifyArguments(first.file->edits), copied,
             [](const Entry& entry) { return ExifToolArguments::filePath(entry.copy); },
             std::function<std::int64_t()>());
+        std::vector<CopyReplace::Swap> swaps;
+        QList<Entry*> checked;
+        QList<std::optional<qint64>> packets;
         for (Entry* entry : copied) {
             if (!readBack.contains(entry)) {
                 again(*entry);
@@ -402,15 +405,18 @@ private:
                 fail(*entry, EmbedError::Kind::writeFailed, *wrong);
                 continue;
             }
-            const std::optional<qint64> packet = XMPPacket::byteCount(entry->copy);
-            try {
-                CopyReplace::replace(
-                    entry->copy, entry->path, entry->before, m_seams.beforeReplace, m_seams.stallLimit, entry->file->path);
-            } catch (...) {
-                fail(*entry, asFileError(std::current_exception(), entry->file->path));
-                continue;
-            }
-            settle(*entry, EmbedResult { m_metadataDate, packet, entry->plan.locationShownRefused, true });
+            packets << XMPPacket::byteCount(entry->copy);
+            swaps.push_back({ entry->copy, entry->path, entry->before, entry->file->path });
+            checked << entry;
+        }
+        const std::vector<std::exception_ptr> errors
+            = CopyReplace::replace(swaps, m_seams.beforeReplace, m_seams.stallLimit);
+        for (qsizetype i = 0; i < checked.size(); ++i) {
+            Entry& entry = *checked[i];
+            if (const std::exception_ptr& error = errors[std::size_t(i)])
+                fail(entry, asFileError(error, entry.file->path));
+            else
+                settle(entry, EmbedResult { m_metadataDate, packets[i], entry.plan.locationShownRefused, true });
         }
     }
 
