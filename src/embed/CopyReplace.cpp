@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <future>
 #include <memory>
 #include <fcntl.h>
 #include <stdexcept>
@@ -178,13 +179,19 @@ std::vector<std::exception_ptr> replace(
             startWriting(place->copy);
         });
     }
+    // The syncs run side by side, so that the drive commits them together.
+    std::vector<std::future<std::exception_ptr>> syncs(swaps.size());
     for (std::size_t i = 0; i < swaps.size(); ++i)
         if (open(i))
-            errors[i] = step(stallLimit, swaps[i].shownPath,
-                [copy = staged[i]->copy](StallWatch::Token& token) {
+            syncs[i] = std::async(std::launch::async, [stallLimit, shownPath = swaps[i].shownPath, copy = staged[i]->copy] {
+                return step(stallLimit, shownPath, [copy](StallWatch::Token& token) {
                     syncFile(copy);
                     token.add(1);
                 });
+            });
+    for (std::size_t i = 0; i < swaps.size(); ++i)
+        if (syncs[i].valid())
+            errors[i] = syncs[i].get();
     std::vector<QString> folders;
     std::vector<std::size_t> renamed;
     for (std::size_t i = 0; i < swaps.size(); ++i) {

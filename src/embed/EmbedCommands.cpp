@@ -358,7 +358,8 @@ private:
             ? QString(ExifToolArguments::filePath(scratch->path())).replace(QLatin1Char('%'), QStringLiteral("%%"))
                 + QStringLiteral("/%d%f.%e")
             : ExifToolArguments::filePath(first.copy);
-        const QHash<const Entry*, QString> written = ask(QStringList { "-o", target } + externalized
+        const QHash<const Entry*, QString> written
+            = ask(QStringList { "-echo2", ExifToolSession::stderrStartMarker, "-o", target } + externalized
                 + QStringList { "-echo4", ExifToolSession::stderrDoneMarker },
             group, [](const Entry& entry) { return entry.argument; }, copiedBytes);
         const QString reply = written.value(group.first());
