@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <future>
 #include <memory>
-#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -152,50 +152,54 @@ std::vector<std::exception_ptr> replace(
     std::vector<std::exception_ptr> errors(swaps.size());
     // Each file's copy on its own drive, and the folder it was staged in there.
     std::vector<std::shared_ptr<Staged>> staged;
-    const auto open = [&](std::size_t i) { return !errors[i]; };
+    const auto pending = [&](std::size_t i) { return !errors[i]; };
 
     for (std::size_t i = 0; i < swaps.size(); ++i) {
         auto place = std::make_shared<Staged>();
         place->copy = swaps[i].copy;
         staged.push_back(place);
-        const bool sameDrive = sameDevice(PathText::folderOf(swaps[i].copy), PathText::folderOf(swaps[i].path));
-        errors[i] = step(stallLimit, swaps[i].shownPath, [swap = swaps[i], sameDrive, place](StallWatch::Token& token) {
-            if (!sameDrive) {
-                const QString staging = AppTemp::stagingFolder(swap.path);
-                place->staging = staging;
-                const QString there = staging + QLatin1Char('/') + PathText::lastComponent(swap.path);
-                StallWatch::copy(swap.copy, there, token);
-                place->copy = there;
-            }
-            if (token.abandoned())
-                throw StallWatch::Stalled {};
-            const QByteArray name = encoded(place->copy);
-            if (::chmod(name.constData(), swap.before.st_mode & 07777) != 0)
-                throw std::system_error(errno, std::generic_category(), "could not keep the file's permissions");
-            // The owner is kept where the user may give it; a failure leaves the writer's.
-            if (::lchown(name.constData(), swap.before.st_uid, swap.before.st_gid) != 0)
-                (void)::lchown(name.constData(), uid_t(-1), swap.before.st_gid);
-            copyUserAttributes(swap.path, place->copy);
-            startWriting(place->copy);
-        });
+        const bool sameDrive
+            = sameDevice(PathText::folderOf(swaps[i].copy), PathText::folderOf(swaps[i].path));
+        errors[i] = step(
+            stallLimit, swaps[i].shownPath, [swap = swaps[i], sameDrive, place](StallWatch::Token& token) {
+                if (!sameDrive) {
+                    const QString staging = AppTemp::stagingFolder(swap.path);
+                    place->staging = staging;
+                    const QString there = staging + QLatin1Char('/') + PathText::lastComponent(swap.path);
+                    StallWatch::copy(swap.copy, there, token);
+                    place->copy = there;
+                }
+                if (token.abandoned())
+                    throw StallWatch::Stalled {};
+                const QByteArray name = encoded(place->copy);
+                if (::chmod(name.constData(), swap.before.st_mode & 07777) != 0)
+                    throw std::system_error(
+                        errno, std::generic_category(), "could not keep the file's permissions");
+                // The owner is kept where the user may give it; a failure leaves the writer's.
+                if (::lchown(name.constData(), swap.before.st_uid, swap.before.st_gid) != 0)
+                    (void)::lchown(name.constData(), uid_t(-1), swap.before.st_gid);
+                copyUserAttributes(swap.path, place->copy);
+                startWriting(place->copy);
+            });
     }
     // The syncs run side by side, so that the drive commits them together.
     std::vector<std::future<std::exception_ptr>> syncs(swaps.size());
     for (std::size_t i = 0; i < swaps.size(); ++i)
-        if (open(i))
-            syncs[i] = std::async(std::launch::async, [stallLimit, shownPath = swaps[i].shownPath, copy = staged[i]->copy] {
-                return step(stallLimit, shownPath, [copy](StallWatch::Token& token) {
-                    syncFile(copy);
-                    token.add(1);
+        if (pending(i))
+            syncs[i] = std::async(
+                std::launch::async, [stallLimit, shownPath = swaps[i].shownPath, copy = staged[i]->copy] {
+                    return step(stallLimit, shownPath, [copy](StallWatch::Token& token) {
+                        syncFile(copy);
+                        token.add(1);
+                    });
                 });
-            });
     for (std::size_t i = 0; i < swaps.size(); ++i)
         if (syncs[i].valid())
             errors[i] = syncs[i].get();
     std::vector<QString> folders;
     std::vector<std::size_t> renamed;
     for (std::size_t i = 0; i < swaps.size(); ++i) {
-        if (!open(i))
+        if (!pending(i))
             continue;
         errors[i] = step(stallLimit, swaps[i].shownPath,
             [swap = swaps[i], copy = staged[i]->copy, beforeReplace](StallWatch::Token&) {
@@ -207,7 +211,7 @@ std::vector<std::exception_ptr> replace(
                 if (::rename(encoded(copy).constData(), encoded(swap.path).constData()) != 0)
                     throw std::system_error(errno, std::generic_category());
             });
-        if (open(i)) {
+        if (pending(i)) {
             renamed.push_back(i);
             const QString folder = PathText::folderOf(swaps[i].path);
             if (std::find(folders.cbegin(), folders.cend(), folder) == folders.cend())
@@ -225,7 +229,7 @@ std::vector<std::exception_ptr> replace(
         }
     }
     for (std::size_t i = 0; i < swaps.size(); ++i)
-        if (!staged[i]->staging.isEmpty() && !stalled(errors[i]))
+        if (!stalled(errors[i]) && !staged[i]->staging.isEmpty())
             QDir(staged[i]->staging).removeRecursively();
     return errors;
 }
