@@ -2,6 +2,7 @@
 
 #include "adding/StallWatch.h"
 #include "embed/LabelEmbed.h"
+#include "filestate/FileCalls.h"
 #include "platform/AppTemp.h"
 #include "platform/PathText.h"
 
@@ -146,8 +147,8 @@ std::uint64_t folderSyncCount()
     return folderSyncs.load();
 }
 
-std::vector<std::exception_ptr> replace(
-    const std::vector<Swap>& swaps, const BeforeReplace& beforeReplace, double stallLimit)
+std::vector<std::exception_ptr> replace(const std::vector<Swap>& swaps, const BeforeReplace& beforeReplace,
+    double stallLimit, std::shared_ptr<const FileCalls> calls)
 {
     std::vector<std::exception_ptr> errors(swaps.size());
     // Each file's copy on its own drive, and the folder it was staged in there.
@@ -202,12 +203,16 @@ std::vector<std::exception_ptr> replace(
         if (!pending(i))
             continue;
         errors[i] = step(stallLimit, swaps[i].shownPath,
-            [swap = swaps[i], copy = staged[i]->copy, beforeReplace](StallWatch::Token&) {
+            [swap = swaps[i], copy = staged[i]->copy, beforeReplace, calls](StallWatch::Token& token) {
                 if (beforeReplace)
                     beforeReplace(copy, swap.path);
                 struct stat now { };
                 if (::stat(encoded(swap.path).constData(), &now) != 0 || !sameFile(swap.before, now))
                     throw std::runtime_error("the file changed while it was being written");
+                // Work given up on while a call was stuck comes back here late:
+                // its file stays as it was, its item pending.
+                if (token.abandoned() || (calls && calls->abandoned()))
+                    throw StallWatch::Stalled {};
                 if (::rename(encoded(copy).constData(), encoded(swap.path).constData()) != 0)
                     throw std::system_error(errno, std::generic_category());
             });

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vt {
+
+class FileCalls;
 
 // Puts written and checked copies in their files' places.
 namespace CopyReplace {
@@ -30,10 +33,12 @@ using BeforeReplace = std::function<void(const QString& copy, const QString& fil
 // a rename, unless the file changed since `before`; `beforeReplace` is called
 // just before each rename. Every copy's writing out starts before the first is
 // synced, so the syncs share the drive's commits, and each folder is synced once
-// after its last rename. Each file's error, or none: StallWatch::Stalled, or
+// after its last rename. A file is left as it was when the stall watch gave up
+// on its work, or `calls` (when given) was abandoned, before its rename: its
+// error is then StallWatch::Stalled. Each file's error, or none: that, or
 // LabelEmbed::EmbedError (replaceFailed) naming its `shownPath`.
-std::vector<std::exception_ptr> replace(
-    const std::vector<Swap>& swaps, const BeforeReplace& beforeReplace, double stallLimit);
+std::vector<std::exception_ptr> replace(const std::vector<Swap>& swaps, const BeforeReplace& beforeReplace,
+    double stallLimit, std::shared_ptr<const FileCalls> calls = {});
 
 // Folders synced after renames by every replace of the process so far, for tests.
 std::uint64_t folderSyncCount();

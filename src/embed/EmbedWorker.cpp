@@ -6,6 +6,7 @@
 #include "embed/EmbedScheduler.h"
 #include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
+#include "filestate/FileCalls.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/OwnFileChanges.h"
 #include "filestate/FileTimes.h"
@@ -13,6 +14,7 @@
 #include "metadata/ExifToolSessionError.h"
 
 #include <QFile>
+#include <QMap>
 
 #include <sys/stat.h>
 
@@ -44,11 +46,12 @@ std::optional<QString> goneDrive(const QString& path)
 
 } // namespace
 
-EmbedWorker::EmbedWorker(
-    std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run, QList<EmbedTarget> targets, Seams seams)
+EmbedWorker::EmbedWorker(std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run,
+    QList<EmbedTarget> targets, std::shared_ptr<FileCalls> calls, Seams seams)
     : m_work(std::move(work))
     , m_run(std::move(run))
     , m_targets(std::move(targets))
+    , m_calls(std::move(calls))
     , m_seams(std::move(seams))
     , m_startup(LabelEmbed::startupDiskName())
 {
@@ -56,11 +59,17 @@ EmbedWorker::EmbedWorker(
 
 void EmbedWorker::operator()()
 {
-    QStringList paths;
+    // What an earlier run left when it was killed goes before this run adds
+    // its own, one drive at a time so that a stuck one is named.
+    QMap<QString, QStringList> pathsByDrive;
     for (const auto& target : m_targets)
-        paths << target.url;
-    // What an earlier run left when it was killed goes before this run adds its own.
-    LabelEmbed::removeStaleScratchFor(paths);
+        pathsByDrive[FileStateCheck::volumesRoot(target.url).value_or(QStringLiteral("/"))] << target.url;
+    for (const QStringList& paths : std::as_const(pathsByDrive)) {
+        const FileCalls::Call call = m_calls->begin(paths.first());
+        LabelEmbed::removeStaleScratchFor(paths);
+        if (m_calls->abandoned())
+            return;
+    }
 
     EmbedScheduler scheduler(6, 8, 30, 10);
     scheduler.runBatches(
@@ -142,9 +151,18 @@ std::vector<bool> EmbedWorker::process(const std::vector<int>& items)
         files << EmbedCommands::File { target.edits, target.url };
     }
     QList<EmbedCommands::Outcome> outcomes;
+    // The files of a batch lie on one drive.
+    std::optional<FileCalls::Call> call;
+    if (!files.isEmpty())
+        call.emplace(m_calls.get(), files.first().path);
     if (m_seams.write) {
         for (const EmbedCommands::File& file : std::as_const(files)) {
             EmbedCommands::Outcome outcome;
+            if (m_calls->abandoned()) {
+                outcome.error = std::make_exception_ptr(StallWatch::Stalled {});
+                outcomes << outcome;
+                continue;
+            }
             try {
                 outcome.result = m_seams.write(file.edits, file.path);
             } catch (...) {
@@ -153,8 +171,9 @@ std::vector<bool> EmbedWorker::process(const std::vector<int>& items)
             outcomes << outcome;
         }
     } else {
-        outcomes = EmbedCommands::embed(files);
+        outcomes = EmbedCommands::embed(files, {}, m_calls);
     }
+    call.reset();
     for (std::size_t k = 0; k < writing.size(); ++k)
         ok[writing[k]] = take(m_targets[items[writing[k]]], outcomes[qsizetype(k)]);
     std::lock_guard guard(m_run->lock);
@@ -190,6 +209,7 @@ std::optional<bool> EmbedWorker::screen(const EmbedTarget& target)
 
     std::optional<Refusal> refusal;
     try {
+        const FileCalls::Call call = m_calls->begin(path);
         auto guardSeam = m_seams.guard;
         auto* guard = &m_guard;
         refusal = StallWatch::run(

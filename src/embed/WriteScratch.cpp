@@ -7,6 +7,8 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,7 +23,7 @@ WriteScratch::WriteScratch(const QString& root, bool hidden)
         + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_path = root + QLatin1Char('/') + name;
     const QByteArray encoded = QFile::encodeName(m_path);
-    std::lock_guard guard(makingLock());
+    std::lock_guard guard(makingLock(root));
     if (::mkdir(encoded.constData(), 0700) != 0)
         throw std::system_error(errno, std::generic_category());
     m_lock = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -36,10 +38,16 @@ WriteScratch::~WriteScratch()
         ::close(m_lock);
 }
 
-std::mutex& WriteScratch::makingLock()
+std::mutex& WriteScratch::makingLock(const QString& root)
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex mapLock;
+    // Never erased: a lock may be held by a sweep that outlives its run.
+    static std::map<QString, std::unique_ptr<std::mutex>> locks;
+    std::lock_guard guard(mapLock);
+    std::unique_ptr<std::mutex>& lock = locks[root];
+    if (!lock)
+        lock = std::make_unique<std::mutex>();
+    return *lock;
 }
 
 } // namespace vt
