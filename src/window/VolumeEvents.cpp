@@ -1,11 +1,16 @@
 #include "window/VolumeEvents.h"
 
+#include "filestate/GvfsShares.h"
+#include "platform/MainDelivery.h"
 #include "platform/SystemEvents.h"
 
+#include <QDBusConnection>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +43,14 @@ VolumeEvents::VolumeEvents(const QString& mountInfoPath, QObject* parent)
     }
     m_system = std::make_unique<SystemEvents>();
     connect(m_system.get(), &SystemEvents::wokeUp, this, &VolumeEvents::wokeUp);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        for (const char* member : { "Mounted", "Unmounted" })
+            bus.connect(QString(), QStringLiteral("/org/gtk/vfs/mounttracker"),
+                QStringLiteral("org.gtk.vfs.MountTracker"), QLatin1String(member), this,
+                SLOT(rescanShares()));
+    }
+    rescanShares();
 }
 
 VolumeEvents::~VolumeEvents()
@@ -82,6 +95,52 @@ void VolumeEvents::rescan()
         Q_EMIT unmounted(entry.mountPoint, QFileInfo(entry.mountPoint).fileName(), quint64(entry.device()));
     for (const MountTable::Entry& entry : change.mounted)
         Q_EMIT mounted(entry.mountPoint, QFileInfo(entry.mountPoint).fileName(), quint64(entry.device()));
+    rescanShares();
+}
+
+void VolumeEvents::rescanShares()
+{
+    QList<QPair<QString, quint64>> mounts;
+    for (const MountTable::Entry& entry : m_table.entries())
+        if (GvfsShares::isSharesType(entry.fsType))
+            mounts.append({ entry.mountPoint, quint64(entry.device()) });
+    const quint64 round = ++m_shareRound;
+    if (mounts.isEmpty()) {
+        takeShares(round, {});
+        return;
+    }
+    // gvfs answers a listing of its mount from its own table, yet it is a FUSE
+    // file system: never read on the main thread.
+    QThreadPool::globalInstance()->start([this, alive = std::weak_ptr<int>(m_alive), round, mounts] {
+        QHash<QString, quint64> shares;
+        for (const auto& [point, device] : mounts) {
+            const QStringList names = QDir(point).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QString& name : names)
+                if (GvfsShares::displayName(name))
+                    shares.insert(point + QLatin1Char('/') + name, device);
+        }
+        MainDelivery::post([this, alive, round, shares] {
+            if (!alive.expired())
+                takeShares(round, shares);
+        });
+    });
+}
+
+void VolumeEvents::takeShares(quint64 round, const QHash<QString, quint64>& shares)
+{
+    // Only the newest listing counts, as an older one may arrive after it;
+    // but the first one is what later listings are compared with.
+    if (round != m_shareRound && m_sharesKnown)
+        return;
+    const QHash<QString, quint64> before = std::exchange(m_shares, shares);
+    if (!std::exchange(m_sharesKnown, true))
+        return;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        if (!shares.contains(it.key()))
+            Q_EMIT unmounted(it.key(), GvfsShares::driveName(it.key()), it.value());
+    for (auto it = shares.constBegin(); it != shares.constEnd(); ++it)
+        if (!before.contains(it.key()))
+            Q_EMIT mounted(it.key(), GvfsShares::driveName(it.key()), it.value());
 }
 
 } // namespace vt
