@@ -6,6 +6,7 @@
 #include "embed/EmbedScheduler.h"
 #include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
+#include "filestate/EmbedGuard.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/OwnFileChanges.h"
 #include "filestate/FileTimes.h"
@@ -13,6 +14,8 @@
 #include "metadata/ExifToolSessionError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -44,6 +47,30 @@ std::optional<QString> goneDrive(const QString& path)
 
 } // namespace
 
+// What the pre-flight of the run's files uses. The watched work holds it too:
+// a pre-flight given up on may go on after the run has ended.
+struct EmbedWorker::Preflight {
+    EmbedGuard guard;
+    std::mutex lock;
+    // Scratch roots whose stale folders were removed in this run.
+    QSet<QString> swept;
+
+    // What an earlier run left when it was killed goes before this run writes
+    // beside it: once per scratch root, the first time a file of it is checked.
+    void sweepFor(const QString& path)
+    {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const QString root = LabelEmbed::scratchRootFor(canonical.isEmpty() ? path : canonical);
+        {
+            std::lock_guard guard(lock);
+            if (swept.contains(root))
+                return;
+            swept.insert(root);
+        }
+        LabelEmbed::removeStaleScratch(root);
+    }
+};
+
 EmbedWorker::EmbedWorker(
     std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run, QList<EmbedTarget> targets, Seams seams)
     : m_work(std::move(work))
@@ -51,17 +78,14 @@ EmbedWorker::EmbedWorker(
     , m_targets(std::move(targets))
     , m_seams(std::move(seams))
     , m_startup(LabelEmbed::startupDiskName())
+    , m_preflight(std::make_shared<Preflight>())
 {
 }
 
+EmbedWorker::~EmbedWorker() = default;
+
 void EmbedWorker::operator()()
 {
-    QStringList paths;
-    for (const auto& target : m_targets)
-        paths << target.url;
-    // What an earlier run left when it was killed goes before this run adds its own.
-    LabelEmbed::removeStaleScratchFor(paths);
-
     EmbedScheduler scheduler(6, 8, 30, 10);
     scheduler.runBatches(
         int(m_targets.size()),
@@ -124,6 +148,8 @@ void EmbedWorker::noteStopped(const QString& url)
         std::lock_guard guard(m_work->lock);
         m_work->stopped.insert(drive.root, drive.name);
     }
+    if (const std::optional<QString> root = FileStateCheck::volumesRoot(url))
+        DriveStatus::shared().note(*root, false);
     fail(url, kStoppedCode + drive.name);
 }
 
@@ -191,15 +217,16 @@ std::optional<bool> EmbedWorker::screen(const EmbedTarget& target)
     std::optional<Refusal> refusal;
     try {
         auto guardSeam = m_seams.guard;
-        auto* guard = &m_guard;
-        refusal = StallWatch::run(
-            kStallLimit, [path, guardSeam, guard](StallWatch::Token&) -> std::optional<Refusal> {
+        refusal = StallWatch::run(kStallLimit,
+            [path, guardSeam, preflight = m_preflight](StallWatch::Token&) -> std::optional<Refusal> {
                 struct stat info { };
                 if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
                     if (const std::optional<QString> name = goneDrive(path))
                         return Refusal::driveNotConnected(*name);
                 }
-                return guardSeam ? guardSeam(path) : guard->refusal(path, kSpaceMargin);
+                // Under the watch: the folders swept lie on the file's own drive.
+                preflight->sweepFor(path);
+                return guardSeam ? guardSeam(path) : preflight->guard.refusal(path, kSpaceMargin);
             });
     } catch (const StallWatch::Stalled&) {
         noteStopped(path);

@@ -4,7 +4,6 @@
 #include "embed/EmbedCommands.h"
 #include "embed/EmbedTarget.h"
 #include "embed/LabelEmbed.h"
-#include "filestate/EmbedGuard.h"
 #include "filestate/Refusal.h"
 #include "library/ImageLibrary.h"
 
@@ -56,6 +55,7 @@ public:
 
     EmbedWorker(std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run, QList<EmbedTarget> targets,
         Seams seams);
+    ~EmbedWorker();
 
     // Writes every target (or until the run is stopped), counting each in the
     // run, then sets the result and `finished`. Blocks; off the main thread.
@@ -78,7 +78,8 @@ private:
     QList<EmbedTarget> m_targets;
     Seams m_seams;
     QString m_startup;
-    EmbedGuard m_guard;
+    struct Preflight;
+    std::shared_ptr<Preflight> m_preflight;
 };
 
 } // namespace vt

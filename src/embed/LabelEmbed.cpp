@@ -172,7 +172,7 @@ void removeStaleScratch(const QString& root)
 {
     const QString prefix = QLatin1String(scratchPrefix);
     const QDateTime cutOff = QDateTime::currentDateTimeUtc().addSecs(-qint64(kStaleScratchSeconds));
-    std::lock_guard guard(WriteScratch::makingLock());
+    std::lock_guard guard(WriteScratch::makingLock(root));
     QDirIterator entries(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     while (entries.hasNext()) {
         const QString entry = entries.next();

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <map>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ WriteScratch::WriteScratch(const QString& root, bool hidden)
         + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_path = root + QLatin1Char('/') + name;
     const QByteArray encoded = QFile::encodeName(m_path);
-    std::lock_guard guard(makingLock());
+    std::lock_guard guard(makingLock(root));
     if (::mkdir(encoded.constData(), 0700) != 0)
         throw std::system_error(errno, std::generic_category());
     m_lock = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -36,10 +37,14 @@ WriteScratch::~WriteScratch()
         ::close(m_lock);
 }
 
-std::mutex& WriteScratch::makingLock()
+std::mutex& WriteScratch::makingLock(const QString& root)
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex guard;
+    // A map's entries stay where they are as it grows; it holds a lock per
+    // root ever written to, a handful.
+    static std::map<QString, std::mutex> locks;
+    std::lock_guard held(guard);
+    return locks[root];
 }
 
 } // namespace vt

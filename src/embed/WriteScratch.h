@@ -18,8 +18,10 @@ public:
     WriteScratch& operator=(const WriteScratch&) = delete;
     const QString& path() const { return m_path; }
 
-    // Making a scratch folder and sweeping old ones never overlap within the process.
-    static std::mutex& makingLock();
+    // Making a scratch folder in the root and sweeping old ones there never
+    // overlap within the process. One lock per root: a sweep or a making held
+    // up by a drive that stopped answering holds up no other drive.
+    static std::mutex& makingLock(const QString& root);
 
 private:
     QString m_path;

@@ -17,19 +17,23 @@
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandWindow.h"
+#include "support/HungShare.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "ui/AppWiring.h"
 #include "window/ui/CatalogWindow.h"
+#include "window/ui/FileListWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -125,17 +129,21 @@ protected:
     }
 
     // Opens a saved catalog of these files in its window, in front; a name
-    // starting with "gone-" is an item whose file is not there.
-    void open(const QStringList& names)
+    // starting with "gone-" is an item whose file is not there. The items lie
+    // in `folder` (the home by default), their pictures written under the same
+    // names into `writtenInto` (the items' folder by default).
+    void open(const QStringList& names, const QString& folder = {}, const QString& writtenInto = {})
     {
         const QString package = home.file(QStringLiteral("Menus.vantorelle"));
+        const QString itemFolder = folder.isEmpty() ? home.path() : folder;
+        const QString pictureFolder = writtenInto.isEmpty() ? itemFolder : writtenInto;
         ImageLibrary::Items items;
         for (const QString& name : names) {
-            const QString path = home.file(name);
+            const QString path = itemFolder + QLatin1Char('/') + name;
             if (!name.startsWith(QLatin1String("gone-"))) {
                 QImage photo(64, 48, QImage::Format_RGB32);
                 photo.fill(Qt::darkCyan);
-                ASSERT_TRUE(photo.save(path, "JPG"));
+                ASSERT_TRUE(photo.save(pictureFolder + QLatin1Char('/') + name, "JPG"));
             }
             ids << QUuid::createUuid();
             // Read before: a choice needs the item's record to be kept in.
@@ -426,6 +434,69 @@ TEST_F(ItemMenusTest, RebuildAndEmbedResultsSayWhyAndOfferSilenceOnlyForRefusals
     EXPECT_EQ(embedded.text, QStringLiteral("Embed Annotations"));
     EXPECT_EQ(embedded.informative, QStringLiteral("1 file embedded."));
     EXPECT_FALSE(embedded.refusalChoice);
+}
+
+// Changes to files on a drive that stops answering are not saved: the embed
+// ends with a warning titled with what the drive kept from being saved, whose
+// "Show Files" lists those files under "Changes Not Saved"; the files are
+// untouched and their changes wait for the next Embed.
+TEST_F(ItemMenusTest, AnEmbedOnADriveThatStopsAnsweringSaysWhichChangesWereNotSaved)
+{
+    test::HungShare share;
+    if (!share.skipReason().isEmpty())
+        GTEST_SKIP() << share.skipReason().toStdString();
+    const QStringList names { QStringLiteral("IMG_00001.JPG"), QStringLiteral("IMG_00002.JPG") };
+    open(names, share.mountPoint(), share.backing());
+    ASSERT_TRUE(grid());
+    const auto bytesOf = [&](const QString& name) {
+        QFile file(share.backing() + QLatin1Char('/') + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QList<QByteArray> before;
+    for (const QString& name : names)
+        before << bytesOf(name);
+
+    auto ratings = library().editedRatings.get();
+    ratings.insert(ids[0], 4);
+    ratings.insert(ids[1], 2);
+    library().editedRatings.set(ratings);
+    library().pendingEmbedFields.set({ { ids[0], { MetaField::rating } }, { ids[1], { MetaField::rating } } });
+    library().selectedIDs.set({ ids[0], ids[1] });
+    share.hang();
+    Question embed;
+    embed.answerWith(QStringLiteral("Embed"));
+    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
+    ASSERT_TRUE(test::waitUntil([&] { return embed.asked; }));
+
+    // The drive is given up on after a minute without an answer.
+    Question warning;
+    warning.answerWith(QStringLiteral("Show Files"));
+    ASSERT_TRUE(test::waitUntil([&] { return warning.asked; }, std::chrono::seconds(240)));
+    const QString summary = QString::fromUtf8("Could not save the changes to 2 files: the drive \u201Cshare\u201D "
+                                              "has stopped responding. The files were not changed.");
+    EXPECT_EQ(warning.text, summary);
+    EXPECT_EQ(warning.buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Show Files") }));
+    EXPECT_TRUE(warning.informative.isEmpty()) << warning.informative.toStdString();
+    ASSERT_TRUE(test::waitUntil([] { return !FileListWindow::open().isEmpty(); }));
+    FileListWindow* listed = FileListWindow::open().last();
+    EXPECT_EQ(listed->windowTitle(), QStringLiteral("Changes Not Saved"));
+    ASSERT_EQ(listed->tables().size(), 1);
+    QStringList rows;
+    for (int i = 0; i < listed->tables().first()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = listed->tables().first()->topLevelItem(i);
+        rows << row->text(0);
+        EXPECT_EQ(row->text(2), share.mountPoint());
+    }
+    EXPECT_EQ(rows, names);
+    listed->close();
+    delete listed;
+
+    share.answer();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(bytesOf(names[i]), before[i]) << names[i].toStdString();
+    EXPECT_TRUE(library().pendingEmbedFields->contains(ids[0]));
+    EXPECT_TRUE(library().pendingEmbedFields->contains(ids[1]));
+    EXPECT_TRUE(library().writingIDs.isEmpty());
 }
 
 } // namespace
