@@ -129,9 +129,10 @@ protected:
     }
 
     // Opens a saved catalog of these files in its window, in front; a name
-    // starting with "gone-" is an item whose file is not there. The items lie
-    // in `folder` (the home by default), their pictures written under the same
-    // names into `writtenInto` (the items' folder by default).
+    // starting with "gone-" is an item whose file is not there, one starting
+    // with "broken-" a file that is no picture. The items lie in `folder` (the
+    // home by default), their pictures written under the same names into
+    // `writtenInto` (the items' folder by default).
     void open(const QStringList& names, const QString& folder = {}, const QString& writtenInto = {})
     {
         const QString package = home.file(QStringLiteral("Menus.vantorelle"));
@@ -140,7 +141,12 @@ protected:
         ImageLibrary::Items items;
         for (const QString& name : names) {
             const QString path = itemFolder + QLatin1Char('/') + name;
-            if (!name.startsWith(QLatin1String("gone-"))) {
+            if (name.startsWith(QLatin1String("broken-"))) {
+                QFile broken(pictureFolder + QLatin1Char('/') + name);
+                ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+                // A JPEG's first marker, then nothing a decoder can read.
+                broken.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(600, 'x'));
+            } else if (!name.startsWith(QLatin1String("gone-"))) {
                 QImage photo(64, 48, QImage::Format_RGB32);
                 photo.fill(Qt::darkCyan);
                 ASSERT_TRUE(photo.save(pictureFolder + QLatin1Char('/') + name, "JPG"));
@@ -497,6 +503,38 @@ TEST_F(ItemMenusTest, AnEmbedOnADriveThatStopsAnsweringSaysWhichChangesWereNotSa
     EXPECT_TRUE(library().pendingEmbedFields->contains(ids[0]));
     EXPECT_TRUE(library().pendingEmbedFields->contains(ids[1]));
     EXPECT_TRUE(library().writingIDs.isEmpty());
+}
+
+// An item whose picture cannot be made loses the changes waiting to be
+// written into its file: a later Embed says they stay in the catalog and
+// leaves the file as it is.
+TEST_F(ItemMenusTest, AFileWhosePictureCannotBeMadeIsNotWrittenByALaterEmbed)
+{
+    const QString name = QStringLiteral("broken-IMG_00001.JPG");
+    open({ name });
+    // A rating given before the picture has failed for good: its tries are
+    // seconds apart.
+    library().editedRatings.set({ { ids[0], 4 } });
+    library().pendingEmbedFields.set({ { ids[0], { MetaField::rating } } });
+    ASSERT_FALSE(library().cantShowIDs->contains(ids[0]));
+    const QByteArray before = home.read(name);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(grid());
+
+    // The grid's tile gives up on the picture after its tries.
+    ASSERT_TRUE(test::waitUntil([&] { return library().cantShowIDs->contains(ids[0]); }));
+    EXPECT_FALSE(library().pendingEmbedFields->contains(ids[0]));
+    EXPECT_EQ(library().editedRatings->value(ids[0]), 4);
+
+    library().selectedIDs.set({ ids[0] });
+    Question embed;
+    embed.answerWith(QStringLiteral("OK"));
+    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
+    ASSERT_TRUE(test::waitUntil([&] { return embed.asked; }));
+    // The rating stays in the catalog only.
+    EXPECT_EQ(embed.text, QStringLiteral("These changes cannot be embedded."));
+    EXPECT_TRUE(library().embedRuns.isEmpty());
+    EXPECT_EQ(home.read(name), before);
 }
 
 } // namespace
