@@ -14,6 +14,7 @@
 // its times. The numbers found are given beside each. Also: the making of the
 // find index at opening (ms, bytes an item), and the first run of a process
 // that made no index ahead, whose run makes every record.
+#include "MadeUpFindItems.h"
 #include "PicturesWithoutSweep.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
@@ -50,33 +51,6 @@ using namespace vt;
 
 namespace {
 
-QList<ImageAsset> makeItems(int count)
-{
-    static const char* words[] = { "camping", "lake", "tent", "river", "sunset", "beach", "forest", "café",
-        "mountain", "Straße", "harbour", "snow" };
-    QList<ImageAsset> items;
-    items.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        ImageAsset item(QUuid::createUuid(), QStringLiteral("/Photos/%1/IMG_%2.jpg").arg(2015 + i % 8).arg(i),
-            QStringLiteral("jpg"));
-        AssetMetadata facts;
-        facts.sizeBytes = 1000000 + i;
-        facts.pixelWidth = 4000;
-        facts.pixelHeight = 3000;
-        ExtendedMetadata& e = facts.extendedMetadata.edit();
-        e.setTitle(QString::fromUtf8(words[i % 12]) + u' ' + QString::fromUtf8(words[(i / 12) % 12]));
-        e.setKeywords({ QString::fromUtf8(words[(i / 7) % 12]), QString::fromUtf8(words[(i / 3) % 12]) });
-        e.setCaption(QStringLiteral("Day %1 of the trip").arg(i % 30));
-        e.setMake(QStringLiteral("Canon"));
-        e.setModel(QStringLiteral("EOS R5"));
-        e.setCaptureClock(
-            QStringLiteral("%1:%2:15 10:00:00").arg(2015 + i % 8).arg(1 + i % 12, 2, 10, QChar(u'0')));
-        item.setMetadata(facts);
-        items.append(item);
-    }
-    return items;
-}
-
 // The items of a package, opened from a copy of its catalog.plist.
 QList<ImageAsset> openedItems(const QString& package)
 {
@@ -103,7 +77,7 @@ QList<ImageAsset> itemsOf(const QString& source)
 {
     if (source.endsWith(QStringLiteral(".vantorelle")) && QFileInfo(source).isDir())
         return openedItems(source);
-    return makeItems(std::max(1, source.toInt()));
+    return bench::madeUpFindItems(std::max(1, source.toInt()));
 }
 
 // Our query, and the same question to FTS5 (trigram, unicode61) and to a LIKE scan.
@@ -198,6 +172,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         const FindQuery::Parsed parsed = FindQuery::parse(QString::fromUtf8(query.ours), false);
+        in.wantHolders();
         in.update(inputs.items, inputs.edits);
         const qsizetype found = FindRun::match(parsed.node, inputs, in)->size();
         return { msSince(timer), found };

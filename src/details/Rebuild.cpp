@@ -3,11 +3,12 @@
 #include "details/ItemReread.h"
 #include "details/RebuildWords.h"
 #include "filestate/DriveStatus.h"
+#include "filestate/FileCalls.h"
 #include "filestate/FileStateCheck.h"
-#include "filestate/FileStateWords.h"
 #include "library/EditDrop.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryAnnotations.h"
+#include "library/StuckCallWatch.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
@@ -26,37 +27,15 @@ namespace {
 
 using Reread = Rebuild::Reread;
 
-// How long a stopped run waits for the read under way.
-constexpr std::chrono::seconds kStopGrace { 1 };
-
 // What the reader has read and the main thread has not taken in yet.
 struct Box {
     std::mutex lock;
     QList<Reread> done;
     bool finished = false;
-    // The target being read and since when; none between reads.
-    std::optional<qsizetype> reading;
-    std::chrono::steady_clock::time_point readingSince;
-
-    void startReading(qsizetype index)
-    {
-        std::lock_guard guard(lock);
-        reading = index;
-        readingSince = std::chrono::steady_clock::now();
-    }
-    // The target read for at least `least`, if one is.
-    std::optional<qsizetype> readingFor(std::chrono::milliseconds least)
-    {
-        std::lock_guard guard(lock);
-        if (!reading || std::chrono::steady_clock::now() - readingSince < least)
-            return std::nullopt;
-        return reading;
-    }
 
     void add(Reread read)
     {
         std::lock_guard guard(lock);
-        reading.reset();
         done.append(std::move(read));
     }
     QList<Reread> take()
@@ -95,12 +74,8 @@ struct Rebuild::Run {
     Result result;
     ImageLibrary::IDSet rebuiltIDs;
     Done done;
-    // The target whose long read had its drive asked whether it answers.
-    std::optional<qsizetype> askedAbout;
-    // What the run said in the status bar about a drive that does not answer.
-    std::optional<QString> driveMessage;
-    // When a poll first saw the stop.
-    std::optional<std::chrono::steady_clock::time_point> stopSeen;
+    // The reader's calls on the files, watched at each poll.
+    std::unique_ptr<StuckCallWatch> watch;
 };
 
 Rebuild::Rebuild(ImageLibrary& library)
@@ -169,6 +144,7 @@ void Rebuild::rebuildInPlace(const QList<Target>& targets, bool keepPicture, Don
     state->targets = targets;
     state->keepPicture = keepPicture;
     state->done = std::move(done);
+    state->watch = std::make_unique<StuckCallWatch>(m_library, std::make_shared<FileCalls>());
     m_library.rebuildRuns << state->run;
     m_library.finishedCount.set(std::nullopt);
     refreshProgress();
@@ -189,7 +165,8 @@ void Rebuild::rebuildInPlace(const QList<Target>& targets, bool keepPicture, Don
     const Read read = reader();
     const int pauseMilliseconds = seams.pauseMilliseconds;
     QThreadPool::globalInstance()->start(
-        [run = state->run, box = state->box, targets, previous, read, pauseMilliseconds] {
+        [run = state->run, box = state->box, calls = state->watch->calls(), targets, previous, read,
+            pauseMilliseconds] {
             for (qsizetype i = 0; i < targets.size(); ++i) {
                 for (;;) {
                     {
@@ -201,8 +178,14 @@ void Rebuild::rebuildInPlace(const QList<Target>& targets, bool keepPicture, Don
                 }
                 if (run->stopRequested())
                     break;
-                box->startReading(i);
-                box->add(read(targets[i], previous[i], true));
+                {
+                    const FileCalls::Call call = calls->begin(targets[i].url);
+                    Reread reread = read(targets[i], previous[i], true);
+                    // A read the run gave up on is dropped with the box.
+                    if (calls->abandoned())
+                        break;
+                    box->add(std::move(reread));
+                }
                 std::lock_guard guard(run->lock);
                 ++run->done;
             }
@@ -232,58 +215,12 @@ void Rebuild::pollLater(const std::shared_ptr<Run>& state)
         // A stop lets the read under way finish, but no longer than a moment:
         // a read stuck in the kernel on a share that stopped answering is
         // abandoned, and what it gives later is dropped with the box.
-        if (state->run->stopRequested()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!state->stopSeen)
-                state->stopSeen = now;
-            else if (now - *state->stopSeen >= kStopGrace) {
-                end(state);
-                return;
-            }
+        if (state->watch->look(state->run->stopRequested())) {
+            end(state);
+            return;
         }
-        watchLongRead(*state);
         poll(state);
     });
-}
-
-// A read that lasts longer than a drive probe may wait on a drive that does
-// not answer: its drive is asked, and when it does not answer the status bar
-// names it and says since when.
-void Rebuild::watchLongRead(Run& state)
-{
-    DriveStatus& drives = DriveStatus::shared();
-    const std::optional<qsizetype> index = state.box->readingFor(DriveStatus::kProbeLimit);
-    if (!index) {
-        clearDriveMessage(state);
-        return;
-    }
-    const QString& path = state.targets[*index].url;
-    const std::optional<QString> root = FileStateCheck::volumesRoot(path);
-    if (!root)
-        return;
-    if (state.askedAbout != index) {
-        state.askedAbout = index;
-        drives.checkNow(*root);
-    }
-    const std::optional<QDateTime> since = drives.notAnsweringSince(path);
-    if (!since) {
-        clearDriveMessage(state);
-        return;
-    }
-    const QString message = FileStateWords::driveNotAnswering(
-        FileStateCheck::diskName(path), *since, QDateTime::currentDateTime());
-    if (m_library.transientStatus.get() != message) {
-        m_library.flashStatus(message, std::nullopt);
-        state.driveMessage = message;
-    }
-}
-
-void Rebuild::clearDriveMessage(Run& state)
-{
-    // Only the run's own message: another may have been put there since.
-    if (state.driveMessage && m_library.transientStatus.get() == state.driveMessage)
-        m_library.clearActionMessage();
-    state.driveMessage.reset();
 }
 
 void Rebuild::end(const std::shared_ptr<Run>& state)
@@ -299,6 +236,7 @@ void Rebuild::end(const std::shared_ptr<Run>& state)
     }
     lastRebuildLeftOver = stopped ? std::max(0, total - done) : 0;
     apply(state->box->take(), *state);
+    state->watch->end();
 
     if (state->result.rebuilt > 0) {
         ++m_library.cacheRevision;

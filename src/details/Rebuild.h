@@ -103,8 +103,6 @@ private:
     struct Run;
     void poll(const std::shared_ptr<Run>& state);
     void pollLater(const std::shared_ptr<Run>& state);
-    void watchLongRead(Run& state);
-    void clearDriveMessage(Run& state);
     void end(const std::shared_ptr<Run>& state);
     void apply(const QList<Reread>& batch, Run& state);
     void refreshProgress();

@@ -2,6 +2,7 @@
 
 #include "adding/StallWatch.h"
 #include "embed/LabelEmbed.h"
+#include "filestate/FileCalls.h"
 #include "platform/AppTemp.h"
 #include "platform/PathText.h"
 
@@ -90,47 +91,53 @@ bool sameDevice(const QString& a, const QString& b)
 
 void replace(const QString& copy, const QString& path, const struct stat& before,
     const std::function<void(const QString& copy, const QString& file)>& beforeReplace, double stallLimit,
-    const QString& shownPath)
+    const QString& shownPath, std::shared_ptr<const FileCalls> calls)
 {
     const bool sameDrive = sameDevice(PathText::folderOf(copy), PathText::folderOf(path));
     try {
-        StallWatch::run(stallLimit, [&](StallWatch::Token& token) {
-            QString staged = copy;
-            QString staging;
-            if (!sameDrive) {
-                staging = AppTemp::stagingFolder(path);
-                staged = staging + QLatin1Char('/') + PathText::lastComponent(path);
-                StallWatch::copy(copy, staged, token);
-            }
-            struct Cleanup {
-                QString folder;
-                ~Cleanup()
-                {
-                    if (!folder.isEmpty())
-                        QDir(folder).removeRecursively();
+        // Copies only: a stalled work outlives this call.
+        StallWatch::run(
+            stallLimit, [copy, path, before, beforeReplace, calls, sameDrive](StallWatch::Token& token) {
+                QString staged = copy;
+                QString staging;
+                if (!sameDrive) {
+                    staging = AppTemp::stagingFolder(path);
+                    staged = staging + QLatin1Char('/') + PathText::lastComponent(path);
+                    StallWatch::copy(copy, staged, token);
                 }
-            } cleanup { staging };
-            if (token.abandoned())
-                throw StallWatch::Stalled {};
-            const QByteArray stagedName = encoded(staged);
-            if (::chmod(stagedName.constData(), before.st_mode & 07777) != 0)
-                throw std::system_error(
-                    errno, std::generic_category(), "could not keep the file's permissions");
-            // The owner is kept where the user may give it; a failure leaves the writer's.
-            if (::lchown(stagedName.constData(), before.st_uid, before.st_gid) != 0)
-                (void)::lchown(stagedName.constData(), uid_t(-1), before.st_gid);
-            copyUserAttributes(path, staged);
-            syncFile(staged);
-            token.add(1);
-            if (beforeReplace)
-                beforeReplace(staged, path);
-            struct stat now { };
-            if (::stat(encoded(path).constData(), &now) != 0 || !sameFile(before, now))
-                throw std::runtime_error("the file changed while it was being written");
-            if (::rename(stagedName.constData(), encoded(path).constData()) != 0)
-                throw std::system_error(errno, std::generic_category());
-            syncFolder(PathText::folderOf(path));
-        });
+                struct Cleanup {
+                    QString folder;
+                    ~Cleanup()
+                    {
+                        if (!folder.isEmpty())
+                            QDir(folder).removeRecursively();
+                    }
+                } cleanup { staging };
+                if (token.abandoned())
+                    throw StallWatch::Stalled {};
+                const QByteArray stagedName = encoded(staged);
+                if (::chmod(stagedName.constData(), before.st_mode & 07777) != 0)
+                    throw std::system_error(
+                        errno, std::generic_category(), "could not keep the file's permissions");
+                // The owner is kept where the user may give it; a failure leaves the writer's.
+                if (::lchown(stagedName.constData(), before.st_uid, before.st_gid) != 0)
+                    (void)::lchown(stagedName.constData(), uid_t(-1), before.st_gid);
+                copyUserAttributes(path, staged);
+                syncFile(staged);
+                token.add(1);
+                if (beforeReplace)
+                    beforeReplace(staged, path);
+                struct stat now { };
+                if (::stat(encoded(path).constData(), &now) != 0 || !sameFile(before, now))
+                    throw std::runtime_error("the file changed while it was being written");
+                // Work given up on while a call was stuck comes back here late:
+                // its file stays as it was, its item pending.
+                if (token.abandoned() || (calls && calls->abandoned()))
+                    throw StallWatch::Stalled {};
+                if (::rename(stagedName.constData(), encoded(path).constData()) != 0)
+                    throw std::system_error(errno, std::generic_category());
+                syncFolder(PathText::folderOf(path));
+            });
     } catch (const StallWatch::Stalled&) {
         throw;
     } catch (const LabelEmbed::EmbedError&) {

@@ -76,10 +76,12 @@ std::exception_ptr asFileError(std::exception_ptr error, const QString& path)
 // The files' writes that share commands, and those to write again alone.
 class Pass {
 public:
-    Pass(const QList<File>& files, const QList<int>& which, const Seams& seams, QList<Outcome>& out)
+    Pass(const QList<File>& files, const QList<int>& which, const Seams& seams,
+        const std::shared_ptr<const FileCalls>& calls, QList<Outcome>& out)
         : m_files(files)
         , m_which(which)
         , m_seams(seams)
+        , m_calls(calls)
         , m_out(out)
         , m_shared(which.size() > 1)
     {
@@ -398,8 +400,8 @@ private:
             }
             const std::optional<qint64> packet = XMPPacket::byteCount(entry->copy);
             try {
-                CopyReplace::replace(
-                    entry->copy, entry->path, entry->before, m_seams.beforeReplace, m_seams.stallLimit, entry->file->path);
+                CopyReplace::replace(entry->copy, entry->path, entry->before, m_seams.beforeReplace,
+                    m_seams.stallLimit, entry->file->path, m_calls);
             } catch (...) {
                 fail(*entry, asFileError(std::current_exception(), entry->file->path));
                 continue;
@@ -411,6 +413,7 @@ private:
     const QList<File>& m_files;
     const QList<int> m_which;
     const Seams& m_seams;
+    std::shared_ptr<const FileCalls> m_calls;
     QList<Outcome>& m_out;
     const bool m_shared;
     ExifToolSession* m_session = nullptr;
@@ -438,15 +441,16 @@ QHash<QString, QString> repliesByFile(const QString& reply)
     return byName;
 }
 
-QList<Outcome> embed(const QList<File>& files, const Seams& seams)
+QList<Outcome> embed(
+    const QList<File>& files, const Seams& seams, const std::shared_ptr<const FileCalls>& calls)
 {
     QList<Outcome> out(files.size());
     QList<int> all;
     for (int i = 0; i < files.size(); ++i)
         all << i;
-    const QList<int> again = Pass(files, all, seams, out).run();
+    const QList<int> again = Pass(files, all, seams, calls, out).run();
     for (int i : again)
-        Pass(files, { i }, seams, out).run();
+        Pass(files, { i }, seams, calls, out).run();
     return out;
 }
 

@@ -7,9 +7,12 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace vt {
+
+class FileCalls;
 
 // Writing the annotations of several files with shared commands of one pooled
 // ExifTool session: each probe runs once over every file that needs it, files
@@ -32,8 +35,10 @@ struct Outcome {
 // Writes every file as LabelEmbed::embed writes one: each copy is checked and
 // replaces its file by a rename on its own. A file that a shared command could
 // not carry (an error or warning in it, a reply without the file) is written
-// again alone, so its outcome is the one it would have had alone.
-QList<Outcome> embed(const QList<File>& files, const LabelEmbed::Seams& seams = {});
+// again alone, so its outcome is the one it would have had alone. A copy
+// replaces no file once `calls` (when given) is abandoned.
+QList<Outcome> embed(const QList<File>& files, const LabelEmbed::Seams& seams = {},
+    const std::shared_ptr<const FileCalls>& calls = {});
 
 // The parts of a reply to a "-j" command over several files, each file's own
 // object as a reply of its own, by the file's name as the reply gives it.

@@ -4,8 +4,10 @@
 #include "embed/EmbedWorker.h"
 #include "embed/MetaFieldWriter.h"
 #include "embed/PendingContribution.h"
+#include "filestate/FileCalls.h"
 #include "filestate/OwnFileChanges.h"
 #include "library/FileWorkRun.h"
+#include "library/StuckCallWatch.h"
 
 #include <QTimer>
 
@@ -36,6 +38,8 @@ struct EmbedRun::Job {
     // Each file is written to a copy renamed over it, a new file number: a
     // check meanwhile leaves the items alone.
     std::shared_ptr<OwnFileOperations::Mark> mark;
+    // The worker's calls on the files, watched at each poll.
+    std::unique_ptr<StuckCallWatch> watch;
 };
 
 EmbedRun::EmbedRun(ImageLibrary& library)
@@ -133,6 +137,7 @@ void EmbedRun::embedPendingLabels(const std::optional<IDSet>& limitedTo, EmbedDo
     job->targets = targets;
     job->early = early;
     job->done = std::move(done);
+    job->watch = std::make_unique<StuckCallWatch>(m_library, std::make_shared<FileCalls>());
     // Watcher events for the files about to be replaced are the application's own.
     QStringList paths;
     for (const EmbedTarget& target : std::as_const(targets))
@@ -149,7 +154,7 @@ void EmbedRun::embedPendingLabels(const std::optional<IDSet>& limitedTo, EmbedDo
     m_count.start(seams.tickMilliseconds);
 
     auto worker = std::make_shared<EmbedWorker>(
-        job->work, job->run, targets, EmbedWorker::Seams { seams.write, seams.guard });
+        job->work, job->run, targets, job->watch->calls(), EmbedWorker::Seams { seams.write, seams.guard });
     std::thread([worker] { (*worker)(); }).detach();
     poll(job);
 }
@@ -172,6 +177,13 @@ void EmbedRun::poll(const std::shared_ptr<Job>& job)
         for (const EmbedWritten& entry : std::as_const(batch))
             job->rewrote = job->rewrote || (entry.written && entry.written->wroteFile);
         job->embedded += EmbedBatch::apply(m_library, batch).embedded;
+        // A stopped run waits a moment for the files being written, never for
+        // a call stuck on a drive that stopped answering: those files stay
+        // pending and untouched, and what their writes give later is dropped.
+        if (job->watch->look(job->run->stopRequested())) {
+            end(job);
+            return;
+        }
         poll(job);
     });
 }
@@ -189,10 +201,13 @@ void EmbedRun::end(const std::shared_ptr<Job>& job)
     {
         std::lock_guard guard(job->work->lock);
         batch.swap(job->work->ok);
-        failures = job->work->resultFailures;
-        refused = job->work->resultRefused;
+        // An abandoned run ends before its worker has sorted what failed.
+        const bool finished = job->work->finished;
+        failures = finished ? job->work->resultFailures : job->work->failures;
+        refused = finished ? job->work->resultRefused : job->work->refused;
         allOK = job->work->allOK;
     }
+    job->watch->end();
     for (const EmbedWritten& entry : std::as_const(batch))
         job->rewrote = job->rewrote || (entry.written && entry.written->wroteFile);
     job->embedded += EmbedBatch::apply(m_library, batch).embedded;

@@ -7,6 +7,7 @@
 #include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/EmbedGuard.h"
+#include "filestate/FileCalls.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/OwnFileChanges.h"
 #include "filestate/FileTimes.h"
@@ -71,11 +72,12 @@ struct EmbedWorker::Preflight {
     }
 };
 
-EmbedWorker::EmbedWorker(
-    std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run, QList<EmbedTarget> targets, Seams seams)
+EmbedWorker::EmbedWorker(std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run,
+    QList<EmbedTarget> targets, std::shared_ptr<FileCalls> calls, Seams seams)
     : m_work(std::move(work))
     , m_run(std::move(run))
     , m_targets(std::move(targets))
+    , m_calls(std::move(calls))
     , m_seams(std::move(seams))
     , m_startup(LabelEmbed::startupDiskName())
     , m_preflight(std::make_shared<Preflight>())
@@ -168,9 +170,18 @@ std::vector<bool> EmbedWorker::process(const std::vector<int>& items)
         files << EmbedCommands::File { target.edits, target.url };
     }
     QList<EmbedCommands::Outcome> outcomes;
+    // The files of a batch lie on one drive.
+    std::optional<FileCalls::Call> call;
+    if (!files.isEmpty())
+        call.emplace(m_calls.get(), files.first().path);
     if (m_seams.write) {
         for (const EmbedCommands::File& file : std::as_const(files)) {
             EmbedCommands::Outcome outcome;
+            if (m_calls->abandoned()) {
+                outcome.error = std::make_exception_ptr(StallWatch::Stalled {});
+                outcomes << outcome;
+                continue;
+            }
             try {
                 outcome.result = m_seams.write(file.edits, file.path);
             } catch (...) {
@@ -179,8 +190,9 @@ std::vector<bool> EmbedWorker::process(const std::vector<int>& items)
             outcomes << outcome;
         }
     } else {
-        outcomes = EmbedCommands::embed(files);
+        outcomes = EmbedCommands::embed(files, {}, m_calls);
     }
+    call.reset();
     for (std::size_t k = 0; k < writing.size(); ++k)
         ok[writing[k]] = take(m_targets[items[writing[k]]], outcomes[qsizetype(k)]);
     std::lock_guard guard(m_run->lock);
@@ -216,6 +228,7 @@ std::optional<bool> EmbedWorker::screen(const EmbedTarget& target)
 
     std::optional<Refusal> refusal;
     try {
+        const FileCalls::Call call = m_calls->begin(path);
         auto guardSeam = m_seams.guard;
         refusal = StallWatch::run(kStallLimit,
             [path, guardSeam, preflight = m_preflight](StallWatch::Token&) -> std::optional<Refusal> {

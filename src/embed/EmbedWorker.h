@@ -19,6 +19,7 @@
 
 namespace vt {
 
+class FileCalls;
 struct FileWorkRun;
 
 // Writes the files of one embed run, off the main thread: in one lane per
@@ -53,8 +54,10 @@ public:
         QList<Failure> resultRefused;
     };
 
+    // Each call on the files counts in `calls`; once they are abandoned no
+    // copy replaces its file.
     EmbedWorker(std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run, QList<EmbedTarget> targets,
-        Seams seams);
+        std::shared_ptr<FileCalls> calls, Seams seams);
     ~EmbedWorker();
 
     // Writes every target (or until the run is stopped), counting each in the
@@ -76,6 +79,7 @@ private:
     std::shared_ptr<Work> m_work;
     std::shared_ptr<FileWorkRun> m_run;
     QList<EmbedTarget> m_targets;
+    std::shared_ptr<FileCalls> m_calls;
     Seams m_seams;
     QString m_startup;
     struct Preflight;

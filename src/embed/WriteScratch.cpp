@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,12 +40,14 @@ WriteScratch::~WriteScratch()
 
 std::mutex& WriteScratch::makingLock(const QString& root)
 {
-    static std::mutex guard;
-    // A map's entries stay where they are as it grows; it holds a lock per
-    // root ever written to, a handful.
-    static std::map<QString, std::mutex> locks;
-    std::lock_guard held(guard);
-    return locks[root];
+    static std::mutex mapLock;
+    // Never erased: a lock may be held by a sweep that outlives its run.
+    static std::map<QString, std::unique_ptr<std::mutex>> locks;
+    std::lock_guard guard(mapLock);
+    std::unique_ptr<std::mutex>& lock = locks[root];
+    if (!lock)
+        lock = std::make_unique<std::mutex>();
+    return *lock;
 }
 
 } // namespace vt

@@ -18,9 +18,9 @@ public:
     WriteScratch& operator=(const WriteScratch&) = delete;
     const QString& path() const { return m_path; }
 
-    // Making a scratch folder in the root and sweeping old ones there never
-    // overlap within the process. One lock per root: a sweep or a making held
-    // up by a drive that stopped answering holds up no other drive.
+    // Making a scratch folder in a root and sweeping old ones there never
+    // overlap within the process. One lock per root: a sweep stuck on a share
+    // that stopped answering holds up no write on another drive.
     static std::mutex& makingLock(const QString& root);
 
 private:

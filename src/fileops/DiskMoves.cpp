@@ -3,6 +3,7 @@
 #include "fileops/DropJobWatch.h"
 #include "fileops/FileMove.h"
 #include "filestate/DriveStatus.h"
+#include "filestate/FileCalls.h"
 #include "library/LibraryRelocation.h"
 #include "library/MovedFileFacts.h"
 #include "platform/Log.h"
@@ -29,8 +30,11 @@ bool sameIdentity(const QString& a, const QString& b)
     return x && y && *x == *y;
 }
 
-bool stopped(MoveWork* work)
+// Stopped, or given up on while a call was stuck: no move begins.
+bool stopped(MoveWork* work, const FileCalls* calls)
 {
+    if (calls && calls->abandoned())
+        return true;
     if (!work)
         return false;
     std::lock_guard lock(work->lock);
@@ -108,15 +112,18 @@ std::shared_ptr<MoveWork> moveWorkIfNeeded(
     return std::make_shared<MoveWork>(int(moves.size()), what);
 }
 
-MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work)
+MoveBack moveBack(
+    const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work, FileCalls* calls)
 {
     MoveBack out;
     UndoMoveResult& r = out.result;
     for (const MovedFile& move : moves) {
-        if (stopped(work)) {
+        if (stopped(work, calls)) {
             r.untouched.append(move);
             continue;
         }
+        // The checks and the move of one file are one call on it.
+        const FileCalls::Call call(calls, move.destinationURL);
         const QString target = targetOf(move, keepBoth, move.originalURL);
         if (down(move.destinationURL) || down(move.originalURL)
             || !PathPresence::exists(move.destinationURL)) {
@@ -125,6 +132,9 @@ MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, Mo
             r.changedAtDestination.append(move);
         } else if (PathPresence::exists(target) && !sameIdentity(target, move.destinationURL)) {
             r.blocked.append(move);
+        } else if (stopped(work, calls)) {
+            r.untouched.append(move);
+            continue;
         } else if (const int error
                    = FileMove::move(move.destinationURL, target, PathPresence::exists(target));
                    error != 0) {
@@ -147,10 +157,12 @@ MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, Mo
     return out;
 }
 
-MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work)
+MoveForward moveForward(
+    const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work, FileCalls* calls)
 {
     MoveForward out;
     for (const MovedFile& move : moves) {
+        const FileCalls::Call call(calls, move.originalURL);
         const QString target = targetOf(move, keepBoth, move.destinationURL);
         if (down(move.originalURL) || down(move.destinationURL) || !PathPresence::exists(move.originalURL)
             || !MovedFileFacts::isSameFile(move, move.originalURL)
@@ -160,10 +172,11 @@ MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBo
     if (out.refused != 0)
         return out;
     for (const MovedFile& move : moves) {
-        if (stopped(work)) {
+        if (stopped(work, calls)) {
             out.untouched.append(move);
             continue;
         }
+        const FileCalls::Call call(calls, move.originalURL);
         const QString target = targetOf(move, keepBoth, move.destinationURL);
         if (const int error = FileMove::move(move.originalURL, target, PathPresence::exists(target));
             error != 0) {
@@ -187,12 +200,13 @@ void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const Kee
     std::function<void(UndoMoveResult)> done, const MountTable& mounts)
 {
     std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Undo of a move"), mounts);
+    const auto calls = std::make_shared<FileCalls>();
     if (work)
-        DropJobWatch::showMoveWork(library, work);
+        DropJobWatch::showMoveWork(library, work, calls);
     const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(idsOf(moves));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, mark, done = std::move(done)] {
-        MoveBack back = moveBack(moves, keepBoth, work.get());
+    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, calls, mark, done = std::move(done)] {
+        MoveBack back = moveBack(moves, keepBoth, work.get(), calls.get());
         MainDelivery::post([weak, back = std::move(back), work, mark, done] {
             mark->end();
             if (!weak)
@@ -208,12 +222,13 @@ void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const 
     std::function<void(LibraryRelocation::MoveForwardResult)> done, const MountTable& mounts)
 {
     std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Redo of a move"), mounts);
+    const auto calls = std::make_shared<FileCalls>();
     if (work)
-        DropJobWatch::showMoveWork(library, work);
+        DropJobWatch::showMoveWork(library, work, calls);
     const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(idsOf(moves));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, mark, done = std::move(done)] {
-        MoveForward forward = moveForward(moves, keepBoth, work.get());
+    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, calls, mark, done = std::move(done)] {
+        MoveForward forward = moveForward(moves, keepBoth, work.get(), calls.get());
         MainDelivery::post([weak, forward = std::move(forward), work, mark, done] {
             mark->end();
             if (!weak)

@@ -16,6 +16,8 @@
 
 namespace vt {
 
+class FileCalls;
+
 // Moving recorded files back to where they were (an undo) and forward to
 // where they had been moved (a redo). The checks and moves are blocking disk
 // work for a worker thread; the two runs hand the result to the library on
@@ -38,9 +40,13 @@ QList<MovedFile> moveForwardOccupied(const QList<MovedFile>& moves);
 // Progress for a batch that touches network drives 12 or more times; none otherwise.
 std::shared_ptr<MoveWork> moveWorkIfNeeded(
     const QList<MovedFile>& moves, const QString& what, const MountTable& mounts = MountTable::current());
-MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work);
+// With `calls`, the checks and the move of each file count there as one call,
+// and no move begins once they are abandoned.
+MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work,
+    FileCalls* calls = nullptr);
 // A redo moves every file or none: any refused record refuses the whole batch.
-MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work);
+MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work,
+    FileCalls* calls = nullptr);
 
 // The runs: the disk work on a worker, then the library's side on the main
 // thread, then `done`. A large batch on network drives shows its progress

@@ -137,6 +137,23 @@ std::optional<FileState> followByNumber(const VolumeTable::Volume& volume, const
     return std::nullopt;
 }
 
+// The name of the recorded drive, which is not mounted, for a path that now
+// lies on the start-up disk: the folder it was mounted on, left empty there,
+// else its volume text, as the desktop names a drive without a label. Never
+// the start-up disk's: that disk is connected.
+QString unmountedDriveName(const QString& path, const FileIdentity& recorded, const Disk& disk)
+{
+    // Below the deepest folder that is there, everything was on the drive.
+    for (QString folder = PathText::folderOf(path); folder.size() > 1; folder = PathText::folderOf(folder)) {
+        if (!answers(folder, disk))
+            continue;
+        if (disk.emptyFolder && disk.emptyFolder(folder))
+            return PathText::nameOf(folder);
+        break;
+    }
+    return recorded.volumeID;
+}
+
 FileState stampTest(const QString& path, const std::optional<FileStamp>& recorded, const Disk& disk)
 {
     if (!recorded)
@@ -176,6 +193,11 @@ const Disk& Disk::system()
         [](const QString& path) { return FileOrigin::of(path); },
         [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); },
         [](const QString& path, int error) { DriveStatus::shared().noteError(path, error); },
+        [](const QString& path) {
+            const QDir folder(path);
+            return folder.exists()
+                && folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        },
     };
     return disk;
 }
@@ -230,7 +252,7 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
     if (recorded) {
         const VolumeTable::Volume* volume = volumes.mount(recorded->volumeID);
         if (!volume)
-            return FileState::offline(nameOfRoot(root));
+            return FileState::offline(root ? nameOfRoot(root) : unmountedDriveName(path, *recorded, disk));
         const QString rebased = rebase(path, volume->path);
         if (rebased != path) {
             if (answers(rebased, disk))

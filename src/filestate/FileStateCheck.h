@@ -86,6 +86,9 @@ struct Disk {
     std::function<std::optional<FileOrigin>(const QString& path)> origin;
     std::function<bool(const QString& path)> knownUnreachable;
     std::function<void(const QString& path, int error)> noteError;
+    // Whether the path is a folder with nothing in it, as a drive's mount
+    // point is once the drive is gone.
+    std::function<bool(const QString& path)> emptyFolder;
 
     static const Disk& system();
 };

@@ -6,6 +6,7 @@
 #include "find/FindFold.h"
 #include "library/SortKeys.h"
 #include "platform/InParts.h"
+#include "platform/ReleaseElsewhere.h"
 #include "timezones/TimeZoneData.h"
 
 #include <QHash>
@@ -41,7 +42,14 @@ FindIndex::FindIndex(LibraryServices services)
 {
 }
 
-void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits)
+FindIndex::~FindIndex()
+{
+    // It may hold a catalog's items last, where it closes.
+    ReleaseElsewhere::list(std::move(m_items));
+}
+
+void FindIndex::update(
+    const QList<ImageAsset>& items, const EditSnapshot& edits, const QHash<QUuid, int>& ratings)
 {
     // Read first: dates worked out while it moves are made again next time.
     const std::uint64_t version = m_services.captureMomentsVersion ? m_services.captureMomentsVersion() : 0;
@@ -51,9 +59,13 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
 
     // Most runs find every item where it was and as it was: that is looked at
     // in parts, beside each other, as each item's value is read from memory.
-    std::vector<std::uint8_t> samePlace(std::size_t(items.size()), 0);
+    // The very list the entries were made from, which the index still holds,
+    // is not looked at: it was copied on change.
+    const bool sameList
+        = !first && items.constData() == m_items.constData() && items.size() == m_items.size();
+    std::vector<std::uint8_t> samePlace(std::size_t(items.size()), sameList ? 1 : 0);
     std::atomic<bool> allSame = items.size() == qsizetype(m_entries.size());
-    inParts(std::min(items.size(), qsizetype(m_entries.size())), kItemsPerPart,
+    inParts(sameList ? 0 : std::min(items.size(), qsizetype(m_entries.size())), kItemsPerPart,
         [&](qsizetype from, qsizetype to) {
             bool same = true;
             for (qsizetype i = from; i < to; ++i) {
@@ -66,8 +78,13 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
                 allSame = false;
         });
     if (allSame && edited.isEmpty() && !datesMoved) {
+        ReleaseElsewhere::replace(m_items, items);
         m_version = version;
         m_edits = FindEdits::searched(edits);
+        if (m_holdersWanted && !m_holdersMade)
+            makeHolders();
+        if (m_holdersWanted && (ratings != m_editedRatings || m_ratings.size() != m_entries.size()))
+            setRatings(items, ratings);
         return;
     }
 
@@ -107,6 +124,7 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
     for (const Entry& entry : entries)
         held += entry.textCount;
     m_entries = std::move(entries);
+    ReleaseElsewhere::replace(m_items, items);
     m_heldTexts = held;
     m_edits = FindEdits::searched(edits);
     m_version = version;
@@ -117,6 +135,66 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
         m_keys.shrink_to_fit();
         m_texts.squeeze();
     }
+    if (m_holdersWanted) {
+        makeHolders();
+        setRatings(items, ratings);
+    }
+}
+
+void FindIndex::wantHolders()
+{
+    m_holdersWanted = true;
+}
+
+std::span<const std::uint32_t> FindIndex::holders(FindTexts::Id id) const
+{
+    return std::span(m_holders).subspan(m_holdersAt[id], m_holdersAt[id + 1] - m_holdersAt[id]);
+}
+
+std::optional<int> FindIndex::rating(qsizetype i) const
+{
+    const std::int8_t rating = m_ratings[std::size_t(i)];
+    return rating == kNoRating ? std::nullopt : std::optional<int>(rating);
+}
+
+void FindIndex::makeHolders()
+{
+    // Counted, then laid out text by text; entries are met in order, so each
+    // text's holders come ascending.
+    const std::size_t count = m_texts.size();
+    std::vector<std::uint32_t> at(count + 1, 0);
+    std::vector<std::uint64_t> keysOf(count, 0);
+    for (const Entry& entry : m_entries)
+        for (std::uint32_t k = entry.textsAt; k < entry.textsAt + entry.textCount; ++k) {
+            ++at[m_ids[k] + 1];
+            keysOf[m_ids[k]] |= std::uint64_t(1) << m_keys[k];
+        }
+    for (std::size_t id = 0; id < count; ++id)
+        at[id + 1] += at[id];
+    std::vector<std::uint32_t> holders(at[count]);
+    std::vector<std::uint32_t> next(at.begin(), at.end() - 1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries[i];
+        for (std::uint32_t k = entry.textsAt; k < entry.textsAt + entry.textCount; ++k)
+            holders[next[m_ids[k]]++] = std::uint32_t(i);
+    }
+    m_holdersAt = std::move(at);
+    m_holders = std::move(holders);
+    m_keysOf = std::move(keysOf);
+    m_holdersMade = true;
+}
+
+void FindIndex::setRatings(const QList<ImageAsset>& items, const QHash<QUuid, int>& ratings)
+{
+    m_ratings.assign(std::size_t(items.size()), 0);
+    inParts(items.size(), kItemsPerPart, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const int rating = FindRecords::rating(items[i], ratings);
+            m_ratings[std::size_t(i)]
+                = rating > INT8_MIN && rating <= INT8_MAX ? std::int8_t(rating) : kNoRating;
+        }
+    });
+    m_editedRatings = ratings;
 }
 
 void FindIndex::fill(FindRecord& record, qsizetype i, FindRecord::Part part) const
@@ -133,7 +211,8 @@ void FindIndex::fill(FindRecord& record, qsizetype i, FindRecord::Part part) con
 std::size_t FindIndex::bytes() const
 {
     return sizeof(*this) + m_entries.capacity() * sizeof(Entry) + m_ids.capacity() * sizeof(FindTexts::Id)
-        + m_keys.capacity() + m_texts.bytes();
+        + m_keys.capacity() + m_texts.bytes() + (m_holdersAt.capacity() + m_holders.capacity()) * 4
+        + m_keysOf.capacity() * 8 + m_ratings.capacity();
 }
 
 void FindIndex::makeEntries(const QList<ImageAsset>& items, const EditSnapshot& edits,

@@ -7,13 +7,17 @@
 #include "library/ImageAsset.h"
 #include "library/LibraryServices.h"
 
+#include <QHash>
 #include <QList>
+#include <QUuid>
 
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vt {
@@ -29,22 +33,43 @@ namespace vt {
 // trust changed. The catalog makes it ahead when it opens, so that its first
 // find makes none. The fixed values and numbers cost little: each run reads
 // them from the item. About 24 bytes an item, 5 a text and the distinct
-// texts. Not thread-safe: its owner locks it.
+// texts. It also holds, for each text, the entries that hold it, and each
+// entry's rating, so that a run tries a term on the texts and reads off the
+// items that may match rather than walking every record: 4 bytes a text an
+// entry, 12 a distinct text, 1 an entry, once a find has wanted them. Not thread-safe: its owner locks it.
 class FindIndex {
 public:
     // Capture dates are worked out as `services` have them; their moments'
     // version changes whenever dates may move while the items stay the same
     // (none means they never do).
     explicit FindIndex(LibraryServices services = {});
+    ~FindIndex();
+    FindIndex(const FindIndex&) = delete;
+    FindIndex& operator=(const FindIndex&) = delete;
 
-    // Afterwards entry i is that of items[i].
-    void update(const QList<ImageAsset>& items, const EditSnapshot& edits);
+    // Afterwards entry i is that of items[i]; `ratings` are the unsaved ones,
+    // which win over the items'.
+    void update(
+        const QList<ImageAsset>& items, const EditSnapshot& edits, const QHash<QUuid, int>& ratings = {});
     // Gives the record the part of entry i: its capture date or its texts,
     // which it borrows from the index until the next update.
     void fill(FindRecord& record, qsizetype i, FindRecord::Part part) const;
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
     const FindTexts& texts() const { return m_texts; }
+    // From the next update on, the index also holds what follows: the first
+    // find asks for it, so that a catalog nobody searches does not hold it.
+    void wantHolders();
+    bool hasHolders() const { return m_holdersMade; }
+    // The positions of the entries holding a text, ascending (twice where an
+    // entry holds it twice), and the keys it is held under, one bit each.
+    std::span<const std::uint32_t> holders(FindTexts::Id id) const;
+    std::uint64_t keysOf(FindTexts::Id id) const { return m_keysOf[id]; }
+    // The rating the record of entry i holds; none when a byte cannot hold it.
+    std::optional<int> rating(qsizetype i) const;
+    // Records the runs walked with this index, for tests; any thread.
+    void noteWalked(std::uint64_t records) const { m_walked += records; }
+    std::uint64_t recordsWalked() const { return m_walked.load(); }
     // Entries made, and capture dates worked out, since the index was made.
     // Any thread.
     std::uint64_t entriesMade() const { return m_entriesMade.load(); }
@@ -74,17 +99,31 @@ private:
     void setDate(Entry& entry, const ImageAsset& item);
     // Lets go of the texts no entry holds any more.
     void compact();
+    // The holders and keys of every text, from the entries.
+    void makeHolders();
+    void setRatings(const QList<ImageAsset>& items, const QHash<QUuid, int>& ratings);
 
     std::vector<Entry> m_entries;
+    // Those of the entries, let go of elsewhere: the index may hold them last.
+    QList<ImageAsset> m_items;
     std::vector<FindTexts::Id> m_ids;
     std::vector<std::uint8_t> m_keys;
     std::size_t m_heldTexts = 0; // of m_ids, those entries hold
     FindTexts m_texts;
+    std::vector<std::uint32_t> m_holdersAt; // in m_holders, for each text and one past
+    std::vector<std::uint32_t> m_holders;
+    std::vector<std::uint64_t> m_keysOf;
+    bool m_holdersWanted = false;
+    bool m_holdersMade = false;
+    static constexpr std::int8_t kNoRating = INT8_MIN;
+    std::vector<std::int8_t> m_ratings;
+    QHash<QUuid, int> m_editedRatings; // those m_ratings were set with
     EditSnapshot m_edits; // the searched edits the entries were made with
     std::optional<std::uint64_t> m_version;
     LibraryServices m_services;
     std::atomic<std::uint64_t> m_entriesMade { 0 };
     std::atomic<std::uint64_t> m_datesMade { 0 };
+    mutable std::atomic<std::uint64_t> m_walked { 0 };
 };
 
 } // namespace vt

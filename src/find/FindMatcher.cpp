@@ -9,21 +9,6 @@ namespace vt::FindQuery {
 
 namespace {
 
-// The text keys a term searches, one bit each, and whether it searches the
-// position.
-std::pair<std::uint64_t, bool> searchedKeys(const QList<int>& keys)
-{
-    std::uint64_t searched = 0;
-    bool gps = false;
-    for (const int key : keys) {
-        if (key == FindRecord::kGPSKey)
-            gps = true;
-        else if (key >= 0 && key < FindRecord::kTextKeyCount)
-            searched |= std::uint64_t(1) << key;
-    }
-    return { searched, gps };
-}
-
 bool textMatches(const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop,
     FindAnswers::Reader* answers)
 {
@@ -37,7 +22,7 @@ bool textMatches(const Node& node, const FindRecord& record, const QList<int>& s
         searched = term->keys;
         gps = term->gps;
     } else {
-        std::tie(searched, gps) = searchedKeys(node.keys ? *node.keys : searchIn);
+        std::tie(searched, gps) = searchedKeys(node, searchIn);
         if (term)
             *term = { term->pattern, term->bits, true, searched, gps };
     }
@@ -68,23 +53,7 @@ bool textMatches(const Node& node, const FindRecord& record, const QList<int>& s
 bool numberMatches(const Node& node, const FindRecord& record)
 {
     const std::optional<double> value = record.number(node.key);
-    if (!value)
-        return false;
-    switch (node.op) {
-    case Op::eq:
-        return *value == node.value;
-    case Op::gt:
-        return *value > node.value;
-    case Op::lt:
-        return *value < node.value;
-    case Op::ge:
-        return *value >= node.value;
-    case Op::le:
-        return *value <= node.value;
-    case Op::range:
-        return *value >= node.value && *value <= node.upper.value_or(node.value);
-    }
-    return false;
+    return value && numberHolds(node, *value);
 }
 
 bool dateMatches(const Node& node, const FindRecord& record)
@@ -173,6 +142,38 @@ void collect(const Node& node, Needs& needs)
 }
 
 } // namespace
+
+std::pair<std::uint64_t, bool> searchedKeys(const Node& node, const QList<int>& searchIn)
+{
+    std::uint64_t searched = 0;
+    bool gps = false;
+    for (const int key : node.keys ? *node.keys : searchIn) {
+        if (key == FindRecord::kGPSKey)
+            gps = true;
+        else if (key >= 0 && key < FindRecord::kTextKeyCount)
+            searched |= std::uint64_t(1) << key;
+    }
+    return { searched, gps };
+}
+
+bool numberHolds(const Node& node, double value)
+{
+    switch (node.op) {
+    case Op::eq:
+        return value == node.value;
+    case Op::gt:
+        return value > node.value;
+    case Op::lt:
+        return value < node.value;
+    case Op::ge:
+        return value >= node.value;
+    case Op::le:
+        return value <= node.value;
+    case Op::range:
+        return value >= node.value && value <= node.upper.value_or(node.value);
+    }
+    return false;
+}
 
 Needs needs(const Node& node)
 {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace vt::FindQuery {
 
@@ -19,6 +20,12 @@ namespace vt::FindQuery {
 // With `answers`, a text the run has tried a term on before is not tried again.
 bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn,
     const FindStop& stop = {}, FindAnswers::Reader* answers = nullptr);
+
+// The text keys a text term searches, one bit each, and whether it searches
+// the position.
+std::pair<std::uint64_t, bool> searchedKeys(const Node& node, const QList<int>& searchIn);
+// Whether a number term holds for the value.
+bool numberHolds(const Node& node, double value);
 
 // The parts of a record a tree reads (FindRecord::Part bits): the fixed
 // values and numbers, the capture date, the texts.

@@ -158,6 +158,14 @@ QString foldedOrientation(int value)
 
 } // namespace
 
+int rating(const ImageAsset& item, const QHash<QUuid, int>& ratings)
+{
+    if (const auto rated = ratings.constFind(item.id()); rated != ratings.cend())
+        return *rated;
+    const ExtendedMetadata* ext = item.extendedMetadata();
+    return ext && ext->rating() ? *ext->rating() : 0;
+}
+
 void texts(const Source& source, const TextSink& sink)
 {
     const ImageAsset& item = source.item;
@@ -240,10 +248,7 @@ void addFacts(FindRecord& record, const Source& source)
     record.setNumber(FindRecord::width, double(width));
     record.setNumber(FindRecord::height, double(height));
     record.setNumber(FindRecord::pixels, double(saturatingProduct(width, height)));
-    const auto rated = source.ratings.constFind(item.id());
-    record.setNumber(FindRecord::rating,
-        rated != source.ratings.constEnd() ? double(*rated)
-                                           : double(ext && ext->rating() ? *ext->rating() : 0));
+    record.setNumber(FindRecord::rating, double(rating(item, source.ratings)));
     if (facts)
         record.setNumber(FindRecord::filesize, double(facts->sizeBytes) / 1000000.0);
     if (ext) {

@@ -53,6 +53,8 @@ void addPart(FindRecord& record, FindRecord::Part part, const Source& source);
 // empty text.
 using TextSink = std::function<void(int key, const QString& text)>;
 void texts(const Source& source, const TextSink& sink);
+// The rating the record holds: the unsaved one, else the item's.
+int rating(const ImageAsset& item, const QHash<QUuid, int>& ratings);
 // The capture date the record holds, in milliseconds since 1970: the shown
 // one, which the time-zone data and the GPS trust may move.
 std::optional<qint64> captureDate(const ImageAsset& item);

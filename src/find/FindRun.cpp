@@ -1,6 +1,7 @@
 #include "find/FindRun.h"
 
 #include "find/FindMatcher.h"
+#include "find/FindPlan.h"
 #include "find/FindRecords.h"
 #include "find/FindSearchIns.h"
 #include "library/ImageLibrary.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -100,10 +102,11 @@ void FindRun::makeAhead()
         return;
     m_aheadMaking = true;
     QPointer<FindRun> self(this);
-    background([self, kept = m_kept, items = library->assets.get(), edits = library->editSnapshot()] {
+    background([self, kept = m_kept, items = library->assets.get(), edits = library->editSnapshot(),
+                   ratings = library->editedRatings.get()] {
         {
             std::lock_guard lock(kept->lock);
-            kept->index.update(items, edits);
+            kept->index.update(items, edits, ratings);
         }
         MainDelivery::post(self, [self] {
             if (!self)
@@ -175,7 +178,8 @@ void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inpu
             std::lock_guard lock(kept->lock);
             // Brought up to date even by a run no longer wanted: the next one
             // finds it so.
-            kept->index.update(inputs->items, inputs->edits);
+            kept->index.wantHolders();
+            kept->index.update(inputs->items, inputs->edits, inputs->ratings);
             found = match(parsed.node, *inputs, kept->index, stop);
         }
         if (!found) {
@@ -194,12 +198,25 @@ std::optional<QSet<QUuid>> FindRun::match(
     const FindQuery::Node& query, const Inputs& inputs, const FindStop& stop)
 {
     FindIndex index(inputs.services);
-    index.update(inputs.items, inputs.edits);
+    index.wantHolders();
+    index.update(inputs.items, inputs.edits, inputs.ratings);
     return match(query, inputs, index, stop);
 }
 
 std::optional<QSet<QUuid>> FindRun::match(
     const FindQuery::Node& query, const Inputs& inputs, const FindIndex& index, const FindStop& stop)
+{
+    return matchWith(query, inputs, index, stop, true);
+}
+
+std::optional<QSet<QUuid>> FindRun::scan(
+    const FindQuery::Node& query, const Inputs& inputs, const FindIndex& index, const FindStop& stop)
+{
+    return matchWith(query, inputs, index, stop, false);
+}
+
+std::optional<QSet<QUuid>> FindRun::matchWith(const FindQuery::Node& query, const Inputs& inputs,
+    const FindIndex& index, const FindStop& stop, bool planned)
 {
     Q_ASSERT(index.size() == inputs.items.size());
     // Records are made and matched in slices on threads of their own; each
@@ -207,21 +224,54 @@ std::optional<QSet<QUuid>> FindRun::match(
     const qsizetype count = inputs.items.size();
     const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
     const int slices = int(std::clamp<qsizetype>(count / kItemsPerSlice, 1, std::min(hardware, kMaxSlices)));
+    std::vector<FindQuery::Node> copies;
+    for (int other = 1; other < slices; ++other)
+        copies.push_back(FindQuery::ownCopy(query));
+    std::vector<const FindQuery::Node*> trees { &query };
+    for (const FindQuery::Node& copy : copies)
+        trees.push_back(&copy);
+    FindQuery::FindAnswers answers(query, index.texts());
+    std::vector<std::unique_ptr<FindQuery::FindAnswers::Reader>> readers;
+    std::vector<FindQuery::FindAnswers::Reader*> readerOf;
+    for (const FindQuery::Node* tree : trees) {
+        readers.push_back(std::make_unique<FindQuery::FindAnswers::Reader>(answers, *tree));
+        readerOf.push_back(readers.back().get());
+    }
+    // The entries the index says may match; the others are not walked, and
+    // when they are exactly the matches, none is.
+    std::optional<FindQuery::FindPlan::Kept> kept;
+    if (planned) {
+        kept = FindQuery::FindPlan::entries(trees, readerOf, inputs.keys, index, stop);
+        if (stop.stopped())
+            return std::nullopt;
+    }
     std::vector<QSet<QUuid>> found(static_cast<std::size_t>(slices));
     // A record is given its parts one by one, the cheap ones first, and only
     // as far as the query needs to decide: most items fail on one part alone.
     // The capture date and the texts come from the index; the fixed values
     // and numbers, read from the item itself, come last.
     const FindQuery::Needs needs = FindQuery::needs(query);
-    FindQuery::FindAnswers answers(query, index.texts());
-    const auto slice = [&](int sliceIndex, const FindQuery::Node& node) {
-        FindQuery::FindAnswers::Reader reader(answers, node);
+    const auto slice = [&](int sliceIndex) {
+        const FindQuery::Node& node = *trees[std::size_t(sliceIndex)];
+        FindQuery::FindAnswers::Reader& reader = *readerOf[std::size_t(sliceIndex)];
         const qsizetype from = count * sliceIndex / slices;
         const qsizetype to = count * (sliceIndex + 1) / slices;
+        std::uint64_t walked = 0;
         for (qsizetype i = from; i < to; ++i) {
+            if (kept && !(kept->entries[std::size_t(i) / 64] >> (i % 64) & 1)) {
+                // Whole words of entries left out are passed over at once.
+                if (!kept->entries[std::size_t(i) / 64])
+                    i |= 63;
+                continue;
+            }
             if (stop.stopped())
-                return;
+                break;
             const ImageAsset& item = inputs.items[i];
+            if (kept && kept->exact) {
+                found[std::size_t(sliceIndex)].insert(item.id());
+                continue;
+            }
+            ++walked;
             FindRecord record;
             record.parts = 0;
             std::optional<bool> answer;
@@ -241,16 +291,21 @@ std::optional<QSet<QUuid>> FindRun::match(
             if (answer.value_or(false))
                 found[std::size_t(sliceIndex)].insert(item.id());
         }
+        index.noteWalked(walked);
     };
     std::vector<std::thread> threads;
     for (int other = 1; other < slices; ++other)
-        threads.emplace_back([&, other, node = FindQuery::ownCopy(query)] { slice(other, node); });
-    slice(0, query);
+        threads.emplace_back(slice, other);
+    slice(0);
     for (std::thread& thread : threads)
         thread.join();
     if (stop.stopped())
         return std::nullopt;
+    qsizetype total = 0;
+    for (const QSet<QUuid>& some : found)
+        total += some.size();
     QSet<QUuid> all = std::move(found.front());
+    all.reserve(total);
     for (std::size_t i = 1; i < found.size(); ++i)
         all.unite(found[i]);
     return all;

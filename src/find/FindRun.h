@@ -98,13 +98,20 @@ public:
     // The matching of one run, off the main thread: the ids of the items whose
     // record matches the query, or none once the stop has come. The index is
     // that of the run's items (FindIndex::update); without one, every record
-    // is made.
+    // is made. Only the records of the entries the index says may match are
+    // walked; scan() walks every record, as a reference.
     static std::optional<QSet<QUuid>> match(
         const FindQuery::Node& query, const Inputs& inputs, const FindStop& stop = {});
     static std::optional<QSet<QUuid>> match(const FindQuery::Node& query, const Inputs& inputs,
         const FindIndex& index, const FindStop& stop = {});
+    static std::optional<QSet<QUuid>> scan(const FindQuery::Node& query, const Inputs& inputs,
+        const FindIndex& index, const FindStop& stop = {});
+    // Records walked by the runs, for tests. Any thread.
+    std::uint64_t recordsWalked() const { return m_kept->index.recordsWalked(); }
 
 private:
+    static std::optional<QSet<QUuid>> matchWith(const FindQuery::Node& query, const Inputs& inputs,
+        const FindIndex& index, const FindStop& stop, bool planned);
     void itemsChanged();
     void makeAhead();
     void start(std::uint64_t generation, std::shared_ptr<const Inputs> inputs);

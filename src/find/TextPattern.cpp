@@ -27,8 +27,11 @@ TextPattern::TextPattern(const QString& text, bool matchCase, bool quoted, bool 
         if (words.isEmpty())
             return;
         QStringList escaped;
-        for (const QString& word : words)
+        for (const QString& word : words) {
             escaped << QRegularExpression::escape(word);
+            if (word.size() > phraseWord.size())
+                phraseWord = word;
+        }
         QRegularExpression expression(QStringLiteral("(?<![\\p{L}\\p{N}])")
                 + escaped.join(QStringLiteral("\\s+")) + QStringLiteral("(?![\\p{L}\\p{N}])"),
             QRegularExpression::UseUnicodePropertiesOption);
@@ -57,7 +60,7 @@ bool TextPattern::matchesText(QStringView value, const FindStop& stop) const
     if (wildcard)
         return wildcard->search(value, stop);
     if (regex)
-        return regex->match(value).hasMatch();
+        return value.contains(phraseWord) && regex->match(value).hasMatch();
     return value.contains(needle);
 }
 

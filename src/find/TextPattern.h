@@ -18,6 +18,8 @@ namespace vt::FindQuery {
 struct TextPattern {
     QString needle;
     std::optional<QRegularExpression> regex;
+    // The longest word of a phrase: a text without it is not tried on the expression.
+    QString phraseWord;
     std::optional<WildcardPattern> wildcard;
     bool matchCase = false;
     std::optional<GPSQuery> gps;

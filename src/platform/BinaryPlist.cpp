@@ -295,7 +295,7 @@ private:
             return true;
         case 0x4:
         case 0x5: {
-            quint64 count;
+            quint64 count = 0;
             if (!readLength(ref, info, pos, count) || !checkClaim(ref, pos, count, 1))
                 return false;
             const char* start = reinterpret_cast<const char*>(m_data + pos);
@@ -312,7 +312,7 @@ private:
             return true;
         }
         case 0x6: {
-            quint64 count;
+            quint64 count = 0;
             if (!readLength(ref, info, pos, count) || !checkClaim(ref, pos, count, 2))
                 return false;
             set(slot, PlistValue::Type::String, [&] { return PlistValue(utf16Text(m_data + pos, count)); });
@@ -343,7 +343,7 @@ private:
     {
         if (depth >= kMaxDepth)
             return tooDeep();
-        quint64 count;
+        quint64 count = 0;
         if (!readLength(ref, info, pos, count))
             return false;
         const quint64 refsPerElement = kind == kDictionary ? 2 : 1;
@@ -449,7 +449,7 @@ bool View::open(const QByteArray& bytes, QString* error)
     for (size_t i = 0; i < m_types.size(); ++i) {
         if ((m_types[i] & kShared) && type(i) == PlistValue::Type::String) {
             quint8 marker;
-            quint64 count;
+            quint64 count = 0;
             const quint64 pos = payload(i, marker, count);
             const char* start = reinterpret_cast<const char*>(m_data + pos);
             m_shared.insert(i,
@@ -488,7 +488,7 @@ QString View::string(quint64 ref) const
     if (m_types[ref] & kShared)
         return m_shared.value(ref);
     quint8 marker;
-    quint64 count;
+    quint64 count = 0;
     const quint64 pos = payload(ref, marker, count);
     if ((marker >> 4) == 0x5)
         return QString::fromLatin1(reinterpret_cast<const char*>(m_data + pos), qsizetype(count));
@@ -527,7 +527,7 @@ PlistValue View::scalar(quint64 ref) const
         return PlistValue(string(ref));
     case PlistValue::Type::Data: {
         quint8 marker;
-        quint64 count;
+        quint64 count = 0;
         const quint64 pos = payload(ref, marker, count);
         return PlistValue(QByteArray(reinterpret_cast<const char*>(m_data + pos), qsizetype(count)));
     }

@@ -6,15 +6,17 @@ namespace vt {
 
 // Shows files in the desktop's file manager: the freedesktop FileManager1
 // ShowItems call on the session bus, else the folder of the first file opened
-// as a folder. Whether either worked: false when nothing answered (no file
-// manager on the bus and no launcher for folders), so that the caller can say
-// where the files are instead.
+// with the application the desktop opens folders with. Whether either worked:
+// false when nothing can show a folder (no file manager on the bus and no
+// application for folders), so that the caller can say where the files are
+// instead.
 namespace FileManagerReveal {
 
 bool show(const QStringList& paths);
 
 // Opens a folder itself in the file manager: ShowFolders on the bus, else the
-// folder opened through the desktop's launcher. Whether either worked.
+// folder opened with the desktop's application for folders. Whether either
+// worked.
 bool openFolder(const QString& folder);
 
 } // namespace FileManagerReveal

@@ -6,6 +6,7 @@
 #include "fileops/DragOutSessions.h"
 #include "fileops/DragOutWork.h"
 #include "filestate/FileNote.h"
+#include "filestate/FileStateCheck.h"
 #include "filestate/UnreachableFiles.h"
 #include "library/ImageLibrary.h"
 #include "platform/FileIdentity.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +41,10 @@ protected:
         if (const QString why = test::DriveImage::cannotMount(test::DriveImage::Kind::ext4); !why.isEmpty())
             return why;
         const QString image = home.file(QStringLiteral("photos.img"));
+        // A UUID of this run: each test mounts its own drive, at the same time
+        // as the others.
         if (const QString made = test::DriveImage::make(
-                image, test::DriveImage::Kind::ext4, QStringLiteral("6f1a2b3c-0000-4000-8000-0000000000e1"));
+                image, test::DriveImage::Kind::ext4, QUuid::createUuid().toString(QUuid::WithoutBraces));
             !made.isEmpty())
             return made;
         drive = std::make_unique<test::DriveImage>(image);
@@ -117,6 +121,41 @@ TEST_F(DriveMovesTest, FilesDraggedToTheStartUpDiskAreFollowedOrToldAsNotFound)
     EXPECT_FALSE(library().missingIDs->contains(a.id()));
     EXPECT_TRUE(library().missingIDs->contains(b.id()));
     expectNoDriveGone();
+}
+
+// A drive taken away before the catalog opens, from a mount point that stays
+// behind as an empty folder of the start-up disk: its items are on that drive,
+// which is not connected, never on the start-up disk, which is.
+TEST_F(DriveMovesTest, ItemsOfADriveThatIsNotMountedAreToldOnThatDrive)
+{
+    if (const QString why = mountDrive(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    makePhoto(mounted + QStringLiteral("/a.jpg"), Qt::red, "2024:05:01 10:00:00");
+    ASSERT_TRUE(QDir().mkpath(mounted + QStringLiteral("/2024")));
+    makePhoto(mounted + QStringLiteral("/2024/b.jpg"), Qt::green, "2024:05:01 10:05:00");
+    const ImageAsset a = catalogued(mounted + QStringLiteral("/a.jpg"));
+    const ImageAsset b = catalogued(mounted + QStringLiteral("/2024/b.jpg"));
+    ASSERT_TRUE(drive->unmount().isEmpty());
+    ASSERT_TRUE(QDir(mounted).isEmpty());
+    open({ a, b }, mounted);
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return library().fileNotes->value(b.id()).kind == FileNote::Kind::offline && settled(); }));
+    const QString told = QStringLiteral("Drive not connected: Photos");
+    for (const ImageAsset& away : { a, b }) {
+        EXPECT_EQ(library().fileNotes->value(away.id()).kind, FileNote::Kind::offline);
+        EXPECT_EQ(library().fileStateWords(away.id()), told);
+        EXPECT_EQ(UnreachableFiles::shared().reason(away.path()), told);
+    }
+
+    // Connected again: told by the same name.
+    ASSERT_TRUE(drive->mount(mounted).isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return library().fileNotes->isEmpty() && settled(); }));
+    EXPECT_EQ(statusesWith(QStringLiteral("connected")),
+        QStringList { QStringLiteral("Drive connected: Photos (2 items)") })
+        << statuses.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(library().missingIDs->isEmpty());
+    EXPECT_EQ(statusesWith(FileStateCheck::thisMacDiskName()), QStringList());
 }
 
 } // namespace

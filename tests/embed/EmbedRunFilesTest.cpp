@@ -3,14 +3,17 @@
 #include "EmbedFixtures.h"
 
 #include "catalog/CatalogWork.h"
+#include "filestate/DriveStatus.h"
 #include "filestate/OwnFileChanges.h"
 #include "filestate/OwnWrites.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "metadata/ExifToolSession.h"
 #include "platform/PathText.h"
+#include "support/HungShare.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +21,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace vt {
 namespace {
@@ -203,6 +208,122 @@ TEST(EmbedRunFilesTest, ManyFilesShareTheWritersCommandsAndEachIsTakenIn)
         EXPECT_EQ(item.fileStamp(), now) << i;
         EXPECT_TRUE(test::waitUntil([&] { return OwnWrites::shared().isOwn(paths[i], *now); })) << i;
     }
+}
+
+// What a photo on a share holds, read beside the share rather than through it.
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool holdsScratch(const QString& folder)
+{
+    return !QDir(folder)
+                .entryList({ QLatin1Char('.') + QLatin1String(LabelEmbed::scratchPrefix) + QLatin1Char('*') },
+                    QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty();
+}
+
+// A photo on a share that the test can make stop answering, in a catalog with
+// a rating edit waiting to be written.
+struct ShareEmbed {
+    test::HungShare share;
+    ImageLibrary library;
+    CatalogWork work { library };
+    QString path;
+    QString backed;
+    QByteArray before;
+    QUuid id;
+    std::optional<ImageLibrary::EmbedOutcome> outcome;
+
+    QString skipReason()
+    {
+        if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+            || test::findTool(QStringLiteral("convert")).isEmpty())
+            return QStringLiteral("exiftool or ImageMagick missing");
+        if (!share.skipReason().isEmpty())
+            return share.skipReason();
+        backed = share.backing() + QStringLiteral("/photo.jpg");
+        QProcess convert;
+        convert.start(QStringLiteral("convert"),
+            { QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), backed });
+        if (!convert.waitForFinished(60000) || !QFile::exists(backed))
+            return QStringLiteral("the photo could not be made");
+        before = bytesOf(backed);
+        path = share.mountPoint() + QStringLiteral("/photo.jpg");
+        work.embedRun().seams.batchMilliseconds = 20;
+        library.assets.set({ test::readItem(path, MediaKind::image) });
+        id = library.assets->first().id();
+        library.setRating(4, { id });
+        return {};
+    }
+    void embed()
+    {
+        library.embedAllPending([this](ImageLibrary::EmbedOutcome result) { outcome = result; });
+    }
+    // Stop ends the run at once; the file is as it was and its edit pending.
+    void stopAndExpectNothingWritten()
+    {
+        library.stopLongJob(QStringLiteral("menu"));
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_TRUE(share.isHung());
+        EXPECT_EQ(outcome->embedded, 0);
+        EXPECT_TRUE(library.embedRuns.isEmpty());
+        EXPECT_FALSE(library.longJobRunning());
+        EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }));
+        EXPECT_EQ(library.pendingEmbedFields->value(id), MetaFieldSet { MetaField::rating });
+        EXPECT_EQ(bytesOf(backed), before);
+    }
+};
+
+#define SKIP_UNLESS_READY(fixture)                                                                      \
+    if (const QString why = (fixture).skipReason(); !why.isEmpty()) {                                 \
+        std::printf("skipped: %s\n", qPrintable(why));                                                 \
+        GTEST_SKIP() << why.toStdString();                                                             \
+    }
+
+TEST(EmbedRunFilesTest, AShareThatStopsAnsweringIsNamedAndStopEndsTheEmbedWhileACallIsStuck)
+{
+    ShareEmbed f;
+    SKIP_UNLESS_READY(f);
+    f.share.hang();
+    f.embed();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return f.library.transientStatus->value_or(QString()).contains(QStringLiteral("is not answering"));
+    }));
+    EXPECT_TRUE(f.library.transientStatus->value_or(QString())
+                    .startsWith(QStringLiteral("“share” is not answering (since ")));
+    EXPECT_FALSE(f.outcome.has_value());
+    f.stopAndExpectNothingWritten();
+
+    // Once the share answers, the edit is still there to be written.
+    f.share.answer();
+    ASSERT_TRUE(test::waitUntil([&] { return DriveStatus::shared().answerNow(f.share.mountPoint(), true); }));
+    EXPECT_EQ(bytesOf(f.backed), f.before);
+    f.outcome.reset();
+    f.embed();
+    ASSERT_TRUE(test::waitUntil([&] { return f.outcome.has_value(); }));
+    EXPECT_EQ(f.outcome->embedded, 1);
+    EXPECT_EQ(tagsOf(f.path).value("XMP-xmp:Rating").toInt(), 4);
+}
+
+// The write under way when Stop ended the run comes back once its drive lets
+// it: its copy is thrown away, never renamed over the file.
+TEST(EmbedRunFilesTest, AWriteThatComesBackAfterStopNeverReplacesTheFile)
+{
+    ShareEmbed f;
+    SKIP_UNLESS_READY(f);
+    // The copy is made and checked; syncing it waits in the kernel.
+    f.share.hang({ QStringLiteral("fsync") });
+    f.embed();
+    ASSERT_TRUE(test::waitUntil([&] { return holdsScratch(f.share.backing()); }));
+    f.stopAndExpectNothingWritten();
+
+    f.share.answer();
+    ASSERT_TRUE(test::waitUntil([&] { return !holdsScratch(f.share.backing()); }));
+    EXPECT_EQ(bytesOf(f.backed), f.before);
+    EXPECT_EQ(f.library.pendingEmbedFields->value(f.id), MetaFieldSet { MetaField::rating });
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "fileops/DiskUndo.h"
 
 #include "FileOpsFixtures.h"
+#include "catalog/CatalogWork.h"
 #include "fileops/TrashWork.h"
 #include "library/MovedFileFacts.h"
 #include "platform/NoReplaceMove.h"
+#include "support/HungShare.h"
 
 #include <QFile>
 
@@ -216,6 +218,72 @@ TEST_P(DiskUndoProgress, ManyMovesOnANetworkDriveShowTheirProgressAndStopBetween
 
 INSTANTIATE_TEST_SUITE_P(
     All, DiskUndoProgress, testing::Values(Direction { "undo", false }, Direction { "redo", true }), nameOf);
+
+// An undo of moves on a share that stops answering while a file is being
+// moved: the drive is named, Stop ends the work for the user within about a
+// second, no move begins after it, and once the share answers the catalog
+// follows the one file whose move was under way.
+TEST(DiskUndoTest, AStoppedUndoEndsAtOnceWhileAMoveIsStuckOnAShareThatStoppedAnswering)
+{
+    test::HungShare share;
+    if (!share.skipReason().isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(share.skipReason()));
+        GTEST_SKIP() << share.skipReason().toStdString();
+    }
+    QDir(share.backing()).mkpath("from");
+    QDir(share.backing()).mkpath("to");
+    ImageLibrary library;
+    CatalogWork work(library);
+    QList<MovedFile> moves;
+    ImageLibrary::Items items;
+    for (int i = 1; i <= 12; ++i) {
+        const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        QFile file(share.backing() + "/to/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+        file.close();
+        const QString from = share.mountPoint() + "/from/" + name;
+        const QString to = share.mountPoint() + "/to/" + name;
+        moves << MovedFileFacts::record(QUuid::createUuid(), from, to);
+        ImageAsset item(moves.last().id, to, ImageAsset::extensionOf(to));
+        item.setIdentity(FileIdentity::of(to));
+        items << item;
+    }
+    library.assets.set(items);
+    const auto filesIn = [&](const QString& sub) {
+        return QDir(share.backing() + "/" + sub).entryList(QDir::Files).size();
+    };
+
+    // The first file's move waits in the kernel, then the whole share.
+    share.hang({ QStringLiteral("rename"), QStringLiteral("link") });
+    std::optional<DiskUndoOutcome> outcome;
+    DiskUndo::undoMoves(moves, false, library, std::make_shared<test::ScriptedPrompts>(),
+        [&](DiskUndoOutcome got) { outcome = got; });
+    ASSERT_TRUE(test::waitUntil([&] { return share.heldACall(); }));
+    ASSERT_TRUE(library.moveWork.get());
+    share.hang();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return library.transientStatus->value_or(QString()).contains(QStringLiteral("is not answering"));
+    }));
+    EXPECT_TRUE(library.transientStatus->value_or(QString())
+                    .startsWith(QStringLiteral("“share” is not answering (since ")));
+
+    library.stopLongJob(QStringLiteral("menu"));
+    ASSERT_TRUE(test::waitUntil([&] { return !library.longJobRunning() && !library.stopping.get(); }));
+    EXPECT_TRUE(share.isHung());
+    EXPECT_FALSE(library.dropProgress.get());
+    EXPECT_FALSE(outcome.has_value());
+
+    share.answer();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome, DiskUndoOutcome::partial);
+    EXPECT_EQ(filesIn("from"), 1);
+    EXPECT_EQ(filesIn("to"), 11);
+    int followed = 0;
+    for (const ImageAsset& item : library.assets.get())
+        followed += item.path().contains("/from/") ? 1 : 0;
+    EXPECT_EQ(followed, 1);
+}
 
 } // namespace
 } // namespace vt

@@ -97,6 +97,14 @@ struct FakeDisk {
             return root && unreachable.contains(*root);
         };
         d.noteError = [this](const QString& path, int error) { notedErrors.append({ path, error }); };
+        d.emptyFolder = [this](const QString& path) {
+            if (!files.contains(path))
+                return false;
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                if (it.key().startsWith(path + QLatin1Char('/')))
+                    return false;
+            return true;
+        };
         return d;
     }
 };
@@ -268,8 +276,22 @@ TEST(FileStateClassifyTest, DecisionTable)
             FileState::rebased(nfd) },
         { "an old cloud placeholder beside it", [](FakeDisk& d) { d.add("/home/u/.photo.jpg.icloud"); },
             "/home/u/photo.jpg", U, 1, { volume("U", "/") }, FileState::cloudOnly() },
+        // The start-up disk is connected: the drive is named by where it was
+        // mounted, else by its identity.
         { "recorded volume not mounted", [](FakeDisk&) {}, "/home/u/a.jpg", U, 1, {},
-            FileState::offline(FileStateCheck::thisMacDiskName()) },
+            FileState::offline("U") },
+        { "recorded volume not mounted, its mount point left empty",
+            [](FakeDisk& d) {
+                d.add("/srv");
+                d.add("/srv/Photos");
+            },
+            "/srv/Photos/2020/May/a.jpg", U, 1, {}, FileState::offline("Photos") },
+        { "recorded volume not mounted, the nearest folder there not empty",
+            [](FakeDisk& d) {
+                d.add("/home/u/Pictures");
+                d.add("/home/u/Pictures/b.jpg");
+            },
+            "/home/u/Pictures/a.jpg", U, 1, {}, FileState::offline("U") },
         { "recorded volume mounted elsewhere", [](FakeDisk& d) { d.add("/media/u/Photos 1/2020/a.jpg"); },
             "/media/u/Photos/2020/a.jpg", U, 1, { volume("U", "/media/u/Photos 1") },
             FileState::rebased("/media/u/Photos 1/2020/a.jpg") },

@@ -316,24 +316,7 @@ TEST_F(FindMatcherTest, AKeptIndexFindsWhatTheWholeRecordsMatch)
 {
     const char* titles[] = { "Lake", "lake", "LAKE", "Café", "ＣＡＦＥ", "cafe", "red barn", "Red  Barn",
         "tent-pole", "content", "Straße" };
-    QList<ImageAsset> items;
-    for (int n = 0; n < 60; ++n)
-        items << test::findItem(
-            QStringLiteral("/Trips/%1/IMG_%2.JPG").arg(n % 3 ? "Lake" : "Town").arg(n),
-            [&](AssetMetadata& f, ExtendedMetadata& e) {
-                f.pixelWidth = 100 * (n % 5);
-                f.pixelHeight = 300;
-                e.setTitle(QString::fromUtf8(titles[n % std::size(titles)]));
-                e.setKeywords(
-                    { QString::fromUtf8(titles[(n / 3) % std::size(titles)]), QStringLiteral("Cat") });
-                if (n % 4 == 0) {
-                    e.setLatitude(48.856613);
-                    e.setLongitude(2.352222);
-                }
-                if (n % 2)
-                    e.setCaptureClock(QStringLiteral("%1:06:15 10:00:00").arg(2017 + n % 4));
-            },
-            n % 7 == 0 ? MediaKind::video : MediaKind::image);
+    QList<ImageAsset> items = test::mixedFindItems(60, titles);
     const char* queries[] = { "lake", "Lake", "LAKE", "cafe", "Café", "ＣＡＦＥ", "\"red barn\"",
         "\"Red Barn\"", "\"tent\"", "tent", "c*t", "C?t", "la*e -cat", "strasse", "Straße", "48.85N",
         "48.85N lake", "title:lake OR keyword:cafe", "name:img_1 OR folder:town", "-lake date:2019",
@@ -341,6 +324,7 @@ TEST_F(FindMatcherTest, AKeptIndexFindsWhatTheWholeRecordsMatch)
     const FindSearchIn scopes[] = { FindSearchIn::all, FindSearchIn::title, FindSearchIn::keywords,
         FindSearchIn::name, FindSearchIn::folder };
     FindIndex index;
+    index.wantHolders();
     EditSnapshot edits;
     const auto expectSame = [&](const char* when) {
         FindRun::Inputs inputs;

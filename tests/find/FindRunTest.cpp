@@ -104,6 +104,29 @@ TEST(FindRunTest, TypingWaitsAndOnlyTheLastTextIsMatched)
     EXPECT_EQ(f.run.generation(), 5u);
 }
 
+// The making ahead at opening leaves the holders of the texts out; the
+// first find makes them, and finds a plain word without walking a record.
+TEST(FindRunTest, TheFirstFindMakesTheHoldersOfTheTexts)
+{
+    Fixture f;
+    f.run.prepare();
+    ASSERT_EQ(f.jobs.size(), 1u);
+    f.runJob();
+    f.library.setFindText(QStringLiteral("camping -red"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(1));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id() }));
+    const std::uint64_t walked = f.run.recordsWalked();
+    EXPECT_EQ(walked, 2u); // those of the items holding "camping"
+    f.library.setFindText(QStringLiteral("camping"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(2));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id(), f.red.id() }));
+    EXPECT_EQ(f.run.recordsWalked(), walked);
+}
+
 TEST(FindRunTest, AResultOfASupersededRunIsDropped)
 {
     Fixture f;

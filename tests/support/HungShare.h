@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace vt::test {
 
 // A FUSE folder mounted as an sshfs share (tests/support/hangfs.py over a
-// backing folder), that the test makes stop answering as a hung share does:
+// backing folder, to read and write), that the test makes stop answering as a
+// hung share does:
 // every call on it then waits in the kernel, beyond the reach of any signal,
 // until the test lets it answer again. Needs /dev/fuse, python3-fuse and root;
 // without them skipReason() says what is missing. Header-only: the script is
@@ -61,12 +63,25 @@ public:
     QString backing() const { return m_folder.path() + QStringLiteral("/backing"); }
     QString mountPoint() const { return m_folder.path() + QStringLiteral("/share"); }
 
-    void hang() { QFile(switchPath()).open(QIODevice::WriteOnly); }
-    void answer() { QFile::remove(switchPath()); }
+    // Every call waits; with `calls` (hangfs's names, such as "fsync"), only those.
+    void hang(const QStringList& calls = {})
+    {
+        QFile file(switchPath());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(calls.join(QLatin1Char('\n')).toUtf8());
+    }
+    void answer()
+    {
+        QFile::remove(switchPath());
+        QFile::remove(heldPath());
+    }
     bool isHung() const { return QFile::exists(switchPath()); }
+    // A call has waited on the switch since the share last answered.
+    bool heldACall() const { return QFile::exists(heldPath()); }
 
 private:
     QString switchPath() const { return m_folder.path() + QStringLiteral("/hang"); }
+    QString heldPath() const { return switchPath() + QStringLiteral(".held"); }
 
     bool isMounted() const
     {

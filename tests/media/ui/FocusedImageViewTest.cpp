@@ -14,6 +14,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "support/ChildRun.h"
 #include "support/QuarterClip.h"
+#include "support/VirtualDisplay.h"
 
 #include <QAudioOutput>
 #include <QGuiApplication>
@@ -90,38 +91,6 @@ QString movie(const test::TempFolder& folder, double seconds)
 }
 
 constexpr const char* kDisplayChild = "VT_TEST_VIDEO_DISPLAY";
-
-// An X server of the test's own, without hardware: its OpenGL, where it has
-// one, is a software rasterizer. Stopped with the object.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const QString xvfb = test::findTool(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        m_server.start(xvfb,
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("640x480x24") });
-        // It writes its display number once it takes clients.
-        test::waitUntil(
-            [this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; });
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_name = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~VirtualDisplay()
-    {
-        m_server.terminate();
-        m_server.waitForFinished();
-    }
-    QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
 
 // Runs the running test again in a child process on the display, with the GL
 // integration named (none: the display's own). True when it ran there and passed.
@@ -601,7 +570,7 @@ TEST(MediaPlayerHostTest, OnADisplayWithoutHardwareOpenGLPicturesAreMadeOnThePro
             << g_messages.join(QLatin1Char('\n')).toStdString();
         return;
     }
-    VirtualDisplay display;
+    test::VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
     EXPECT_TRUE(passesOnDisplay(display.name(), QString()));
     EXPECT_TRUE(passesOnDisplay(display.name(), QStringLiteral("none")));
