@@ -180,6 +180,29 @@ protected:
 
     ImageLibrary& library() { return catalog->library(); }
 
+    // Ratings given to items, waiting to be written into their files.
+    void rateWaiting(const QHash<QUuid, int>& given)
+    {
+        auto ratings = library().editedRatings.get();
+        auto pending = library().pendingEmbedFields.get();
+        for (auto it = given.cbegin(); it != given.cend(); ++it) {
+            ratings.insert(it.key(), it.value());
+            pending.insert(it.key(), { MetaField::rating });
+        }
+        library().editedRatings.set(ratings);
+        library().pendingEmbedFields.set(pending);
+    }
+
+    // Sends Embed Annotations with these items selected; `question` answers
+    // the first alert with `answer` and keeps what it asked.
+    void sendEmbed(const ImageLibrary::IDSet& selected, Question& question, const QString& answer)
+    {
+        library().selectedIDs.set(selected);
+        question.answerWith(answer);
+        ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
+        ASSERT_TRUE(test::waitUntil([&] { return question.asked; }));
+    }
+
     CollectionGridView* grid()
     {
         auto* view = window->findChild<CollectionGridView*>();
@@ -425,15 +448,9 @@ TEST_F(ItemMenusTest, RebuildAndEmbedResultsSayWhyAndOfferSilenceOnlyForRefusals
     EXPECT_TRUE(result.refusalChoice);
 
     // A change waiting for the file that is there, embedded without a failure.
-    auto ratings = library().editedRatings.get();
-    ratings.insert(ids[0], 3);
-    library().editedRatings.set(ratings);
-    library().pendingEmbedFields.set({ { ids[0], { MetaField::rating } } });
-    library().selectedIDs.set({ ids[0] });
+    rateWaiting({ { ids[0], 3 } });
     Question embed;
-    embed.answerWith(QStringLiteral("Embed"));
-    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
-    ASSERT_TRUE(test::waitUntil([&] { return embed.asked; }));
+    sendEmbed({ ids[0] }, embed, QStringLiteral("Embed"));
     Question embedded;
     embedded.answerWith(QStringLiteral("OK"));
     ASSERT_TRUE(test::waitUntil([&] { return embedded.asked; }, std::chrono::seconds(120)));
@@ -462,17 +479,10 @@ TEST_F(ItemMenusTest, AnEmbedOnADriveThatStopsAnsweringSaysWhichChangesWereNotSa
     for (const QString& name : names)
         before << bytesOf(name);
 
-    auto ratings = library().editedRatings.get();
-    ratings.insert(ids[0], 4);
-    ratings.insert(ids[1], 2);
-    library().editedRatings.set(ratings);
-    library().pendingEmbedFields.set({ { ids[0], { MetaField::rating } }, { ids[1], { MetaField::rating } } });
-    library().selectedIDs.set({ ids[0], ids[1] });
+    rateWaiting({ { ids[0], 4 }, { ids[1], 2 } });
     share.hang();
     Question embed;
-    embed.answerWith(QStringLiteral("Embed"));
-    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
-    ASSERT_TRUE(test::waitUntil([&] { return embed.asked; }));
+    sendEmbed({ ids[0], ids[1] }, embed, QStringLiteral("Embed"));
 
     // The drive is given up on after a minute without an answer.
     Question warning;
@@ -514,8 +524,7 @@ TEST_F(ItemMenusTest, AFileWhosePictureCannotBeMadeIsNotWrittenByALaterEmbed)
     open({ name });
     // A rating given before the picture has failed for good: its tries are
     // seconds apart.
-    library().editedRatings.set({ { ids[0], 4 } });
-    library().pendingEmbedFields.set({ { ids[0], { MetaField::rating } } });
+    rateWaiting({ { ids[0], 4 } });
     ASSERT_FALSE(library().cantShowIDs->contains(ids[0]));
     const QByteArray before = home.read(name);
     ASSERT_FALSE(before.isEmpty());
@@ -526,11 +535,8 @@ TEST_F(ItemMenusTest, AFileWhosePictureCannotBeMadeIsNotWrittenByALaterEmbed)
     EXPECT_FALSE(library().pendingEmbedFields->contains(ids[0]));
     EXPECT_EQ(library().editedRatings->value(ids[0]), 4);
 
-    library().selectedIDs.set({ ids[0] });
     Question embed;
-    embed.answerWith(QStringLiteral("OK"));
-    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
-    ASSERT_TRUE(test::waitUntil([&] { return embed.asked; }));
+    sendEmbed({ ids[0] }, embed, QStringLiteral("OK"));
     // The rating stays in the catalog only.
     EXPECT_EQ(embed.text, QStringLiteral("These changes cannot be embedded."));
     EXPECT_TRUE(library().embedRuns.isEmpty());
