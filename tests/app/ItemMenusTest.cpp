@@ -8,6 +8,7 @@
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
 #include "grid/ui/CollectionGridView.h"
+#include "filestate/FileStamp.h"
 #include "library/AssetMetadata.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
@@ -15,6 +16,7 @@
 #include "list/ui/ListTableModel.h"
 #include "list/ui/ListView.h"
 #include "platform/DocumentError.h"
+#include "platform/FileIdentity.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandWindow.h"
 #include "support/HungShare.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -38,6 +41,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace vt {
 namespace {
@@ -159,6 +164,12 @@ protected:
             record.pixelHeight = 48;
             record.extendedMetadata = ExtendedMetadata();
             item.setMetadata(record);
+            // As an add records them: what the file checks compare with
+            // (left out on a share, which the share's tests do not need).
+            if (folder.isEmpty() && QFileInfo::exists(path)) {
+                item.setIdentity(FileIdentity::of(path));
+                item.setFileStamp(FileStamp::of(path));
+            }
             items << item;
         }
         // The catalog that writes the package is gone before the application
@@ -405,8 +416,19 @@ TEST_F(ItemMenusTest, TheListExplainsMissingAndReplacedFilesAndARefusedDrag)
         << missing.buttons.join(',').toStdString();
     EXPECT_EQ(library().viewMode.get(), ViewMode::list);
 
-    // The file check's verdict that another file now has the name.
-    library().changedIDs.set({ ids[2] });
+    // Another picture saved under the name, as a new file: the application's
+    // own watcher and check find it replaced, and say so first.
+    QImage other(80, 60, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    ASSERT_TRUE(other.save(home.file(QStringLiteral("new.jpg")), "JPG"));
+    Question outside;
+    outside.answerWith(QStringLiteral("OK"));
+    ASSERT_EQ(::rename(QFile::encodeName(home.file(QStringLiteral("new.jpg"))).constData(),
+                  QFile::encodeName(home.file(QStringLiteral("IMG_00003.JPG"))).constData()),
+        0);
+    ASSERT_TRUE(test::waitUntil([&] { return library().changedIDs->contains(ids[2]); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outside.asked; }));
+    EXPECT_TRUE(outside.text.contains(QStringLiteral("replaced"))) << outside.text.toStdString();
     Question replaced;
     replaced.answerWith(QStringLiteral("Cancel"));
     doubleClick(2);
