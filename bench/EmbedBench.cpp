@@ -2,9 +2,12 @@
 // the embed lanes (scheduler, pooled writing sessions, files of a lane sharing
 // each command, checked copies replaced by rename), and prints files per second
 // beside ExifTool's own batch writes of the same files in the same run: one
-// "exiftool -overwrite_original" over all of them, and six such processes over
-// a sixth each. Each is run `runs` times on fresh copies; min, median and max,
-// and each run's processor seconds (the lanes' writing sessions included).
+// "exiftool -overwrite_original" over all of them writing the two XMP tags, the
+// same writing every tag the lanes write (the caption's EXIF and IIM twins, the
+// IIM character set and the metadata date, as the lanes' plan gives them), and
+// six processes of the first kind over a sixth each. Each is run `runs` times on
+// fresh copies; min, median and max, and each run's processor seconds (the
+// lanes' writing sessions included).
 //
 //   bench_embed [files=200] [runs=3]
 #include "ReadingRuns.h"
@@ -12,6 +15,7 @@
 
 #include "embed/EmbedCommands.h"
 #include "embed/EmbedScheduler.h"
+#include "embed/IIMTwin.h"
 #include "embed/LabelEmbed.h"
 #include "metadata/ExifToolSession.h"
 #include "support/PrivateHome.h"
@@ -56,13 +60,34 @@ struct Lanes {
     QString limits;
 };
 
-Lanes lanes(const std::vector<QString>& files)
+const QList<LabelEmbed::FieldEdit>& edits()
 {
-    const QList<LabelEmbed::FieldEdit> edits {
+    static const QList<LabelEmbed::FieldEdit> list {
         { MetaField::rating, MetaFieldWriter::tagOf(MetaField::rating), MetaFieldWriter::Value::numeric(4) },
         { MetaField::caption, MetaFieldWriter::tagOf(MetaField::caption),
             MetaFieldWriter::Value::langAlt(QStringLiteral("Harbour at night")) },
     };
+    return list;
+}
+
+// What the lanes write into the picture: the plan of the edits over the same probe.
+std::optional<QStringList> lanesArguments(const QString& picture)
+{
+    QByteArray probe;
+    if (!bench::run(bench::tool("exiftool"),
+            LabelEmbed::readOptions() + QStringList { "-G1", "-FileType", "-IPTC:all" } + IIMTwin::digestProbeTags()
+                + QStringList { picture },
+            &probe))
+        return std::nullopt;
+    LabelEmbed::Replies replies;
+    replies.iim = QString::fromUtf8(probe);
+    return QStringList { QStringLiteral("-overwrite_original") }
+    + LabelEmbed::plan(edits(), replies, QDateTime::currentDateTimeUtc()).arguments;
+}
+
+Lanes lanes(const std::vector<QString>& files)
+{
+    const QList<LabelEmbed::FieldEdit>& edits = ::edits();
     std::atomic<int> failed = 0;
     const std::uint64_t commands = ExifToolSession::commandCount();
     QElapsedTimer timer;
@@ -93,14 +118,14 @@ Lanes lanes(const std::vector<QString>& files)
 }
 
 // `processes` exiftool processes at once, each over its share of the files.
-double batch(const std::vector<QString>& files, int processes)
+double batch(const std::vector<QString>& files, int processes, const QStringList& writing = referenceArguments)
 {
     QElapsedTimer timer;
     timer.start();
     std::vector<std::unique_ptr<QProcess>> running;
     const std::size_t share = (files.size() + std::size_t(processes) - 1) / std::size_t(processes);
     for (std::size_t from = 0; from < files.size(); from += share) {
-        QStringList arguments = referenceArguments;
+        QStringList arguments = writing;
         for (std::size_t i = from; i < std::min(files.size(), from + share); ++i)
             arguments << files[i];
         auto process = std::make_unique<QProcess>();
@@ -143,7 +168,14 @@ int main(int argc, char** argv)
         return 1;
     const QByteArray bytes = source.readAll();
 
-    std::vector<double> laneSeconds, oneSeconds, sixSeconds;
+    const std::optional<QStringList> sameTags = lanesArguments(original);
+    if (!sameTags) {
+        std::fprintf(stderr, "ExifTool could not read the picture\n");
+        return 1;
+    }
+    std::printf("the lanes write: %s\n", qPrintable(sameTags->mid(1).join(QLatin1Char(' '))));
+
+    std::vector<double> laneSeconds, oneSeconds, sameSeconds, sixSeconds;
     for (int run = 0; run < runs; ++run) {
         const auto fresh = [&](const char* name) {
             const QString path = folder.filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(run));
@@ -153,6 +185,7 @@ int main(int argc, char** argv)
         const std::vector<QString> laneFiles = fresh("lanes");
         const std::vector<QString> oneFiles = fresh("one");
         const std::vector<QString> sixFiles = fresh("six");
+        const std::vector<QString> sameFiles = fresh("same");
         double cpu = processorSeconds();
         const Lanes lane = lanes(laneFiles);
         const double laneCPU = processorSeconds() - cpu;
@@ -160,18 +193,23 @@ int main(int argc, char** argv)
         oneSeconds.push_back(batch(oneFiles, 1));
         const double oneCPU = processorSeconds() - cpu;
         cpu = processorSeconds();
+        sameSeconds.push_back(batch(sameFiles, 1, *sameTags));
+        const double sameCPU = processorSeconds() - cpu;
+        cpu = processorSeconds();
         sixSeconds.push_back(batch(sixFiles, 6));
         const double sixCPU = processorSeconds() - cpu;
         laneSeconds.push_back(lane.seconds);
         std::printf("run %d: lanes %.2f s, %.2f s of processor (%d failed, %.1f files a command, files at once %s);"
-                    " one exiftool %.2f s, %.2f s of processor; six %.2f s, %.2f s of processor\n",
+                    " one exiftool %.2f s, %.2f s of processor; the lanes' tags %.2f s, %.2f s of processor;"
+                    " six %.2f s, %.2f s of processor\n",
             run + 1, lane.seconds, laneCPU, lane.failed,
             double(count) / double(std::max<std::uint64_t>(1, lane.commands)), qPrintable(lane.limits.trimmed()),
-            oneSeconds.back(), oneCPU, sixSeconds.back(), sixCPU);
+            oneSeconds.back(), oneCPU, sameSeconds.back(), sameCPU, sixSeconds.back(), sixCPU);
     }
     std::printf("%d files, %d runs\n", count, runs);
     print("embed lanes", count, laneSeconds);
     print("one exiftool over all files", count, oneSeconds);
+    print("the same, the lanes' tags", count, sameSeconds);
     print("six exiftool processes", count, sixSeconds);
     return 0;
 }

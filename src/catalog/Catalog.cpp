@@ -25,6 +25,7 @@
 #include "platform/DocumentError.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "platform/MountTable.h"
 #include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/SerialQueue.h"
@@ -525,6 +526,29 @@ void Catalog::saveDocument(DidSave didSave)
 
 void Catalog::save(const QString& url, const QString& type, SaveOperation operation, Completion completion)
 {
+    // A package on a share is looked at off the main thread: a share that
+    // stopped answering would hold the window until it answered again.
+    const std::optional<MountTable::Entry> mount = MountTable::current().mountFor(url);
+    if (!isSaving() && mount && MountTable::isNetworkFileSystem(mount->fsType)) {
+        QPointer<Catalog> self(this);
+        QThreadPool::globalInstance()->start([self, url, type, operation, completion] {
+            const bool inPlace = CatalogWriter::canWriteInPlace(url);
+            MainDelivery::post([self, url, type, operation, completion, inPlace] {
+                if (self)
+                    self->saveKnowingPlace(url, type, operation, completion, inPlace);
+                else if (completion)
+                    completion(std::make_exception_ptr(DocumentError::cancelled()));
+            });
+        });
+        return;
+    }
+    saveKnowingPlace(
+        url, type, operation, std::move(completion), !isSaving() && CatalogWriter::canWriteInPlace(url));
+}
+
+void Catalog::saveKnowingPlace(
+    const QString& url, const QString& type, SaveOperation operation, Completion completion, bool inPlace)
+{
     // One save at a time: the next one takes its snapshot after this one completed.
     if (isSaving()) {
         QPointer<Catalog> self(this);
@@ -541,8 +565,8 @@ void Catalog::save(const QString& url, const QString& type, SaveOperation operat
     const bool atOwnPlace = samePlace(fileURL(), url);
 
     // Nothing the user cares about changed: nothing is written.
-    if (operation == SaveOperation::save && m_lastSavedData && !inBackups && atOwnPlace
-        && CatalogWriter::canWriteInPlace(url) && !hasRealChangesNow()) {
+    if (operation == SaveOperation::save && m_lastSavedData && !inBackups && atOwnPlace && inPlace
+        && !hasRealChangesNow()) {
         if (isDocumentEdited()) {
             Document::updateChangeCount(ChangeKind::cleared);
             refreshEditedTitle();
@@ -580,7 +604,7 @@ void Catalog::save(const QString& url, const QString& type, SaveOperation operat
     m_savingData = snapshot;
     const CatalogThumbnails::SaveSnapshot store = CatalogThumbnails::snapshot(lib.thumbnailStore);
 
-    if (operation == SaveOperation::save && atOwnPlace && CatalogWriter::canWriteInPlace(url) && !inBackups) {
+    if (operation == SaveOperation::save && atOwnPlace && inPlace && !inBackups) {
         WriteJob job;
         job.data = snapshot;
         job.kept = m_keptFields;

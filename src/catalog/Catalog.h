@@ -148,6 +148,9 @@ public:
     CatalogData currentCatalogData() const;
     void save(
         const QString& url, const QString& type, SaveOperation operation, Completion completion) override;
+    // The save once it is known whether the package can be written in place.
+    void saveKnowingPlace(
+        const QString& url, const QString& type, SaveOperation operation, Completion completion, bool inPlace);
     bool canAsynchronouslyWrite(
         const QString& url, const QString& type, SaveOperation operation) const override;
     void writeSafely(const QString& url, const QString& type, SaveOperation operation) override;

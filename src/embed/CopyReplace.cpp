@@ -9,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -64,8 +68,11 @@ void syncFile(const QString& path)
         throw std::system_error(error, std::generic_category());
 }
 
+std::atomic<std::uint64_t> folderSyncs = 0;
+
 void syncFolder(const QString& path)
 {
+    ++folderSyncs;
     const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -73,10 +80,56 @@ void syncFolder(const QString& path)
     ::close(fd);
 }
 
+// Starts writing the file's data out without waiting, so that the syncs of
+// several files that follow share the drive's work.
+void startWriting(const QString& path)
+{
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+}
+
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
         && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+struct Staged {
+    QString copy;
+    QString staging;
+};
+
+bool stalled(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const StallWatch::Stalled&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// One step of one file, watched for stalls; its error as replace() gives it, or none.
+std::exception_ptr step(
+    double stallLimit, const QString& shownPath, std::function<void(StallWatch::Token&)> work)
+{
+    try {
+        StallWatch::run(stallLimit, std::move(work));
+    } catch (const StallWatch::Stalled&) {
+        return std::current_exception();
+    } catch (const LabelEmbed::EmbedError&) {
+        return std::current_exception();
+    } catch (const std::exception& error) {
+        return std::make_exception_ptr(LabelEmbed::EmbedError(
+            LabelEmbed::EmbedError::Kind::replaceFailed, shownPath, QString::fromLocal8Bit(error.what())));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -89,63 +142,101 @@ bool sameDevice(const QString& a, const QString& b)
         && x.st_dev == y.st_dev;
 }
 
-void replace(const QString& copy, const QString& path, const struct stat& before,
-    const std::function<void(const QString& copy, const QString& file)>& beforeReplace, double stallLimit,
-    const QString& shownPath, std::shared_ptr<const FileCalls> calls)
+std::uint64_t folderSyncCount()
 {
-    const bool sameDrive = sameDevice(PathText::folderOf(copy), PathText::folderOf(path));
-    try {
-        // Copies only: a stalled work outlives this call.
-        StallWatch::run(
-            stallLimit, [copy, path, before, beforeReplace, calls, sameDrive](StallWatch::Token& token) {
-                QString staged = copy;
-                QString staging;
+    return folderSyncs.load();
+}
+
+std::vector<std::exception_ptr> replace(const std::vector<Swap>& swaps, const BeforeReplace& beforeReplace,
+    double stallLimit, std::shared_ptr<const FileCalls> calls)
+{
+    std::vector<std::exception_ptr> errors(swaps.size());
+    // Each file's copy on its own drive, and the folder it was staged in there.
+    std::vector<std::shared_ptr<Staged>> staged;
+    const auto pending = [&](std::size_t i) { return !errors[i]; };
+
+    for (std::size_t i = 0; i < swaps.size(); ++i) {
+        auto place = std::make_shared<Staged>();
+        place->copy = swaps[i].copy;
+        staged.push_back(place);
+        const bool sameDrive
+            = sameDevice(PathText::folderOf(swaps[i].copy), PathText::folderOf(swaps[i].path));
+        errors[i] = step(
+            stallLimit, swaps[i].shownPath, [swap = swaps[i], sameDrive, place](StallWatch::Token& token) {
                 if (!sameDrive) {
-                    staging = AppTemp::stagingFolder(path);
-                    staged = staging + QLatin1Char('/') + PathText::lastComponent(path);
-                    StallWatch::copy(copy, staged, token);
+                    const QString staging = AppTemp::stagingFolder(swap.path);
+                    place->staging = staging;
+                    const QString there = staging + QLatin1Char('/') + PathText::lastComponent(swap.path);
+                    StallWatch::copy(swap.copy, there, token);
+                    place->copy = there;
                 }
-                struct Cleanup {
-                    QString folder;
-                    ~Cleanup()
-                    {
-                        if (!folder.isEmpty())
-                            QDir(folder).removeRecursively();
-                    }
-                } cleanup { staging };
                 if (token.abandoned())
                     throw StallWatch::Stalled {};
-                const QByteArray stagedName = encoded(staged);
-                if (::chmod(stagedName.constData(), before.st_mode & 07777) != 0)
+                const QByteArray name = encoded(place->copy);
+                if (::chmod(name.constData(), swap.before.st_mode & 07777) != 0)
                     throw std::system_error(
                         errno, std::generic_category(), "could not keep the file's permissions");
                 // The owner is kept where the user may give it; a failure leaves the writer's.
-                if (::lchown(stagedName.constData(), before.st_uid, before.st_gid) != 0)
-                    (void)::lchown(stagedName.constData(), uid_t(-1), before.st_gid);
-                copyUserAttributes(path, staged);
-                syncFile(staged);
-                token.add(1);
+                if (::lchown(name.constData(), swap.before.st_uid, swap.before.st_gid) != 0)
+                    (void)::lchown(name.constData(), uid_t(-1), swap.before.st_gid);
+                copyUserAttributes(swap.path, place->copy);
+                startWriting(place->copy);
+            });
+    }
+    // The syncs run side by side, so that the drive commits them together.
+    std::vector<std::future<std::exception_ptr>> syncs(swaps.size());
+    for (std::size_t i = 0; i < swaps.size(); ++i)
+        if (pending(i))
+            syncs[i] = std::async(
+                std::launch::async, [stallLimit, shownPath = swaps[i].shownPath, copy = staged[i]->copy] {
+                    return step(stallLimit, shownPath, [copy](StallWatch::Token& token) {
+                        syncFile(copy);
+                        token.add(1);
+                    });
+                });
+    for (std::size_t i = 0; i < swaps.size(); ++i)
+        if (syncs[i].valid())
+            errors[i] = syncs[i].get();
+    std::vector<QString> folders;
+    std::vector<std::size_t> renamed;
+    for (std::size_t i = 0; i < swaps.size(); ++i) {
+        if (!pending(i))
+            continue;
+        errors[i] = step(stallLimit, swaps[i].shownPath,
+            [swap = swaps[i], copy = staged[i]->copy, beforeReplace, calls](StallWatch::Token& token) {
                 if (beforeReplace)
-                    beforeReplace(staged, path);
+                    beforeReplace(copy, swap.path);
                 struct stat now { };
-                if (::stat(encoded(path).constData(), &now) != 0 || !sameFile(before, now))
+                if (::stat(encoded(swap.path).constData(), &now) != 0 || !sameFile(swap.before, now))
                     throw std::runtime_error("the file changed while it was being written");
                 // Work given up on while a call was stuck comes back here late:
                 // its file stays as it was, its item pending.
                 if (token.abandoned() || (calls && calls->abandoned()))
                     throw StallWatch::Stalled {};
-                if (::rename(stagedName.constData(), encoded(path).constData()) != 0)
+                if (::rename(encoded(copy).constData(), encoded(swap.path).constData()) != 0)
                     throw std::system_error(errno, std::generic_category());
-                syncFolder(PathText::folderOf(path));
             });
-    } catch (const StallWatch::Stalled&) {
-        throw;
-    } catch (const LabelEmbed::EmbedError&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw LabelEmbed::EmbedError(
-            LabelEmbed::EmbedError::Kind::replaceFailed, shownPath, QString::fromLocal8Bit(error.what()));
+        if (pending(i)) {
+            renamed.push_back(i);
+            const QString folder = PathText::folderOf(swaps[i].path);
+            if (std::find(folders.cbegin(), folders.cend(), folder) == folders.cend())
+                folders.push_back(folder);
+        }
     }
+    for (const QString& folder : folders) {
+        try {
+            StallWatch::run(stallLimit, [folder](StallWatch::Token&) { syncFolder(folder); });
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            for (std::size_t i : renamed)
+                if (PathText::folderOf(swaps[i].path) == folder)
+                    errors[i] = error;
+        }
+    }
+    for (std::size_t i = 0; i < swaps.size(); ++i)
+        if (!stalled(errors[i]) && !staged[i]->staging.isEmpty())
+            QDir(staged[i]->staging).removeRecursively();
+    return errors;
 }
 
 } // namespace vt::CopyReplace

@@ -57,6 +57,12 @@ struct Lent {
     ~Lent() { checkIn(std::move(session)); }
 };
 
+// A read of the named tags only, as JSON.
+QStringList tagRead(const QStringList& arguments)
+{
+    return readOptions() + arguments;
+}
+
 // A stall of the session or of the drive names the drive that stopped.
 std::exception_ptr asFileError(std::exception_ptr error, const QString& path)
 {
@@ -233,9 +239,9 @@ private:
             }
         };
         probe(&Probes::locationCreated, &Replies::locationCreated,
-            { "-j", "-struct", "-XMP-iptcExt:LocationCreated" });
-        probe(&Probes::locationShown, &Replies::locationShown, { "-j", "-struct", "-XMP-iptcExt:LocationShown" });
-        probe(&Probes::orientation, &Replies::orientation, { "-j", "-XMP-tiff:Orientation#" });
+            tagRead({ "-struct", "-XMP-iptcExt:LocationCreated" }));
+        probe(&Probes::locationShown, &Replies::locationShown, tagRead({ "-struct", "-XMP-iptcExt:LocationShown" }));
+        probe(&Probes::orientation, &Replies::orientation, tagRead({ "-XMP-tiff:Orientation#" }));
 
         const QDateTime now = m_seams.now ? m_seams.now() : QDateTime::currentDateTimeUtc();
         m_metadataDate = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());
@@ -252,9 +258,9 @@ private:
 
         const QList<Entry*> iim = open([](const Entry& entry) { return entry.probes.iim; });
         const QList<Entry*> plain = open([](const Entry& entry) { return !entry.probes.iim; });
-        const QHash<const Entry*, QString> iimReplies = askOriginals(
-            QStringList { "-j", "-G1", "-FileType", "-IPTC:all" } + IIMTwin::digestProbeTags(), iim);
-        const QHash<const Entry*, QString> typeReplies = askOriginals({ "-j", "-G1", "-FileType" }, plain);
+        const QHash<const Entry*, QString> iimReplies
+            = askOriginals(tagRead(QStringList { "-G1", "-FileType", "-IPTC:all" } + IIMTwin::digestProbeTags()), iim);
+        const QHash<const Entry*, QString> typeReplies = askOriginals(tagRead({ "-G1", "-FileType" }), plain);
         for (Entry* entry : iim + plain) {
             const bool withIIM = entry->probes.iim;
             const QHash<const Entry*, QString>& replies = withIIM ? iimReplies : typeReplies;
@@ -354,7 +360,8 @@ private:
             ? QString(ExifToolArguments::filePath(scratch->path())).replace(QLatin1Char('%'), QStringLiteral("%%"))
                 + QStringLiteral("/%d%f.%e")
             : ExifToolArguments::filePath(first.copy);
-        const QHash<const Entry*, QString> written = ask(QStringList { "-o", target } + externalized
+        const QHash<const Entry*, QString> written
+            = ask(QStringList { "-echo2", ExifToolSession::stderrStartMarker, "-o", target } + externalized
                 + QStringList { "-echo4", ExifToolSession::stderrDoneMarker },
             group, [](const Entry& entry) { return entry.argument; }, copiedBytes);
         const QString reply = written.value(group.first());
@@ -388,6 +395,9 @@ private:
         const QHash<const Entry*, QString> readBack = ask(verifyArguments(first.file->edits), copied,
             [](const Entry& entry) { return ExifToolArguments::filePath(entry.copy); },
             std::function<std::int64_t()>());
+        std::vector<CopyReplace::Swap> swaps;
+        QList<Entry*> checked;
+        QList<std::optional<qint64>> packets;
         for (Entry* entry : copied) {
             if (!readBack.contains(entry)) {
                 again(*entry);
@@ -398,15 +408,18 @@ private:
                 fail(*entry, EmbedError::Kind::writeFailed, *wrong);
                 continue;
             }
-            const std::optional<qint64> packet = XMPPacket::byteCount(entry->copy);
-            try {
-                CopyReplace::replace(entry->copy, entry->path, entry->before, m_seams.beforeReplace,
-                    m_seams.stallLimit, entry->file->path, m_calls);
-            } catch (...) {
-                fail(*entry, asFileError(std::current_exception(), entry->file->path));
-                continue;
-            }
-            settle(*entry, EmbedResult { m_metadataDate, packet, entry->plan.locationShownRefused, true });
+            packets << XMPPacket::byteCount(entry->copy);
+            swaps.push_back({ entry->copy, entry->path, entry->before, entry->file->path });
+            checked << entry;
+        }
+        const std::vector<std::exception_ptr> errors
+            = CopyReplace::replace(swaps, m_seams.beforeReplace, m_seams.stallLimit, m_calls);
+        for (qsizetype i = 0; i < checked.size(); ++i) {
+            Entry& entry = *checked[i];
+            if (const std::exception_ptr& error = errors[std::size_t(i)])
+                fail(entry, asFileError(error, entry.file->path));
+            else
+                settle(entry, EmbedResult { m_metadataDate, packets[i], entry.plan.locationShownRefused, true });
         }
     }
 

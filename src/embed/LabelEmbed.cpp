@@ -319,9 +319,15 @@ Plan plan(
     return out;
 }
 
+QStringList readOptions()
+{
+    // Composite tags, which no check here uses, are most of a small file's read.
+    return { QStringLiteral("-j"), QStringLiteral("-e") };
+}
+
 QStringList verifyArguments(const QList<FieldEdit>& edits)
 {
-    QStringList out { QStringLiteral("-j"), QStringLiteral("-G1"), QStringLiteral("-n"),
+    QStringList out = readOptions() + QStringList { QStringLiteral("-G1"), QStringLiteral("-n"),
         QStringLiteral("-FileType") };
     for (const FieldEdit& edit : fieldEditsOf(edits)) {
         if (edit.tag == QLatin1String("IPTC:Category"))

@@ -129,6 +129,9 @@ struct Plan {
 // never written.
 Plan plan(const QList<FieldEdit>& edits, const Replies& replies, const QDateTime& metadataDate,
     const QString& file = {});
+// The options of every read of a file's tags before and after its write: JSON,
+// without Composite tags.
+QStringList readOptions();
 // Whether the copy, read back with the reply of `verifyArguments`, holds what
 // the edits wrote; the first tag that does not, else none.
 QStringList verifyArguments(const QList<FieldEdit>& edits);

@@ -39,6 +39,19 @@ void sleepMs(int ms)
 } // namespace
 
 const QString ExifToolSession::stderrDoneMarker = QStringLiteral("{vantorelle-stderr-done}");
+const QString ExifToolSession::stderrStartMarker = QStringLiteral("{vantorelle-stderr-start}");
+
+namespace {
+
+// The current command's part of the standard-error text.
+QString ownPart(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const qsizetype start = text.indexOf(ExifToolSession::stderrStartMarker);
+    return start < 0 ? text : text.mid(start + ExifToolSession::stderrStartMarker.size());
+}
+
+} // namespace
 
 namespace {
 std::atomic<std::uint64_t> commandsRun = 0;
@@ -217,7 +230,7 @@ std::optional<QString> ExifToolSession::drainErrorText()
     for (int attempt = 0; attempt < 10; ++attempt) {
         {
             std::lock_guard lock(m_errLock);
-            if (std::optional<QString> text = trimmedText(m_errBuffer))
+            if (std::optional<QString> text = trimmedText(ownPart(m_errBuffer).toUtf8()))
                 return text;
         }
         sleepMs(20);
@@ -231,7 +244,7 @@ std::optional<QString> ExifToolSession::warningText()
     for (int attempt = 0; attempt < 100; ++attempt) {
         {
             std::lock_guard lock(m_errLock);
-            text = QString::fromUtf8(m_errBuffer);
+            text = ownPart(m_errBuffer);
         }
         if (text.contains(stderrDoneMarker))
             break;

@@ -26,6 +26,10 @@ class ExifToolSession {
 public:
     // Printed on standard error after a command that ends with "-echo4" and this.
     static const QString stderrDoneMarker;
+    // Printed on standard error before a command that begins with "-echo2" and
+    // this: what came before it is the end of the last command's (ExifTool's
+    // summary of a read may arrive after its reply).
+    static const QString stderrStartMarker;
 
     // Starts Perl running the script in stay-open mode. `lib` is ExifTool's module
     // folder when it has one beside the script (Debian keeps the modules in Perl's
@@ -58,6 +62,7 @@ public:
     // Standard-error text of the current command, waiting up to about 0.2 s for some.
     std::optional<QString> drainErrorText();
     // Standard-error text once stderrDoneMarker arrived (up to about 2 s), marker removed.
+    // With both markers, these two give only the text between them.
     std::optional<QString> warningText();
 
     // Asks the process to end, then terminates it and finally kills it when it does not.

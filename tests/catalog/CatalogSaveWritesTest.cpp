@@ -7,17 +7,23 @@
 #include "library/ImageLibrary.h"
 #include "library/ViewMode.h"
 #include "platform/BinaryPlist.h"
+#include "support/HungShare.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <chrono>
+#include <cstdio>
+#include <future>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +157,45 @@ public:
         EXPECT_TRUE(test::waitUntil([&] { return catalog.isDocumentEdited(); }));
     }
 };
+
+// Saving a catalog whose package lies on a share that stopped answering
+// leaves the window free: the save waits for the share off the main thread
+// and ends once the share answers.
+TEST_F(CatalogSaveWritesTest, ASaveOnAShareThatStoppedAnsweringNeverHoldsTheMainThread)
+{
+    test::HungShare share;
+    if (!share.skipReason().isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(share.skipReason()));
+        GTEST_SKIP() << share.skipReason().toStdString();
+    }
+    const QString built = makePackage(2);
+    const QString package = share.mountPoint() + QStringLiteral("/Trips.vantorelle");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), built, share.backing() }), 0);
+    auto catalog = open(package);
+    rate(*catalog, ids.first(), 4);
+
+    share.hang();
+    // Lets the share answer if the save held this thread: the check below then fails.
+    std::promise<void> checked;
+    std::thread answerer([&share, seen = checked.get_future()] {
+        seen.wait_for(std::chrono::seconds(20));
+        share.answer();
+    });
+    bool done = false;
+    std::exception_ptr error;
+    catalog->save(*catalog->fileURL(), catalog->fileType(), Document::SaveOperation::save,
+        [&](std::exception_ptr failure) {
+            done = true;
+            error = failure;
+        });
+    EXPECT_TRUE(share.isHung());
+    EXPECT_FALSE(done);
+    checked.set_value();
+    share.answer();
+    EXPECT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_FALSE(error);
+    answerer.join();
+}
 
 } // namespace
 

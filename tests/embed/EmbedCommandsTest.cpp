@@ -1,5 +1,6 @@
 #include "EmbedFixtures.h"
 
+#include "embed/CopyReplace.h"
 #include "embed/EmbedCommands.h"
 #include "embed/ExifToolJSON.h"
 #include "metadata/ExifToolSession.h"
@@ -75,9 +76,13 @@ protected:
     std::uint64_t commandsOf(const QList<EmbedCommands::File>& files, QList<EmbedCommands::Outcome>& outcomes)
     {
         const std::uint64_t before = ExifToolSession::commandCount();
+        const std::uint64_t syncsBefore = CopyReplace::folderSyncCount();
         outcomes = EmbedCommands::embed(files);
+        folderSyncs = CopyReplace::folderSyncCount() - syncsBefore;
         return ExifToolSession::commandCount() - before;
     }
+    // Folders synced after the renames of the last commandsOf().
+    std::uint64_t folderSyncs = 0;
 
     test::TempFolder folder;
 };
@@ -91,6 +96,8 @@ TEST_F(EmbedCommandsTest, FilesWithTheSameEditsShareEachCommand)
         files << EmbedCommands::File { ratingAndCaption, picture(QStringLiteral("photo-%1.jpg").arg(i)) };
     QList<EmbedCommands::Outcome> outcomes;
     EXPECT_EQ(commandsOf(files, outcomes), 3u);
+    // The files' folder is synced once after all twelve renames, not after each.
+    EXPECT_EQ(folderSyncs, 1u);
     ASSERT_EQ(outcomes.size(), files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
         EXPECT_FALSE(outcomes[i].error) << i;
@@ -115,6 +122,7 @@ TEST_F(EmbedCommandsTest, FilesOfOneNameInTwoFoldersShareTheCommands)
         { ratingAndCaption, picture(QStringLiteral("two/photo.jpg")) } };
     QList<EmbedCommands::Outcome> outcomes;
     EXPECT_EQ(commandsOf(files, outcomes), 3u);
+    EXPECT_EQ(folderSyncs, 3u);
     for (qsizetype i = 0; i < files.size(); ++i) {
         EXPECT_FALSE(outcomes[i].error) << i;
         EXPECT_EQ(test::readTags(files[i].path).value("XMP-xmp:Rating").toInt(), 3) << i;

@@ -281,6 +281,24 @@ TEST_F(FakeSession, WarningTextWaitsForTheDoneMarker)
     EXPECT_EQ(session->drainErrorText(), ExifToolSession::stderrDoneMarker);
 }
 
+// ExifTool's summary of a read may come on standard error after the reply: it
+// is no warning of the write that follows.
+TEST_F(FakeSession, WarningTextLeavesOutTheLastCommandsLateText)
+{
+    auto session = start();
+    session->execute({ QStringLiteral("late"), QStringLiteral("4 image files read") }, {}, 20);
+    session->execute({ QStringLiteral("-echo2"), ExifToolSession::stderrStartMarker, QStringLiteral("warn"),
+                         QStringLiteral("1"), QStringLiteral("-echo4"), ExifToolSession::stderrDoneMarker },
+        {}, 20);
+    EXPECT_EQ(session->warningText(), QStringLiteral("Warning: minor 1"));
+
+    session->execute({ QStringLiteral("late"), QStringLiteral("4 image files read") }, {}, 20);
+    session->execute({ QStringLiteral("-echo2"), ExifToolSession::stderrStartMarker, QStringLiteral("reply"),
+                         QStringLiteral("x"), QStringLiteral("-echo4"), ExifToolSession::stderrDoneMarker },
+        {}, 20);
+    EXPECT_EQ(session->warningText(), std::nullopt);
+}
+
 TEST_F(FakeSession, UnencodableCommandIsRefused)
 {
     auto session = start();

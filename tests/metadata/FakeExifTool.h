@@ -12,9 +12,11 @@
 //   silent S          prints nothing for S seconds, then replies "done"
 //   args              replies with its arguments joined by "|"
 //   last              replies "bye" and exits at once
+//   late TEXT         replies "done", and prints TEXT on stderr once the next
+//                     command's first line has come
 // Any other command answers with $FAKE_ANSWER (after $FAKE_DELAY seconds), so
-// the reading pool's tag reads can be answered. "-echo4 TEXT" prints TEXT on
-// stderr after the command. With $FAKE_DEAF set it reads nothing for that many
+// the reading pool's tag reads can be answered. "-echo2 TEXT" first prints TEXT
+// on stderr before the command, "-echo4 TEXT" after it. With $FAKE_DEAF set it reads nothing for that many
 // seconds after starting. Each start, command and stop is logged to
 // $FAKE_EXIFTOOL_LOG when that is set.
 
@@ -42,8 +44,13 @@ $SIG{TERM} = 'IGNORE' if $ENV{FAKE_IGNORE_TERM};
 logline("start $$");
 pause($ENV{FAKE_DEAF}) if $ENV{FAKE_DEAF};
 my @args;
+my $late;
 while (defined(my $line = <STDIN>)) {
     chomp $line;
+    if (defined $late) {
+        print STDERR "$late\n";
+        undef $late;
+    }
     if ($line =~ /^-execute(\d+)$/) {
         run($1, @args);
         @args = ();
@@ -65,6 +72,10 @@ sub pause { select(undef, undef, undef, $_[0]); }
 sub run {
     my ($n, @a) = @_;
     logline("command $$ " . join('|', @a));
+    if (@a >= 2 && $a[0] eq '-echo2') {
+        print STDERR "$a[1]\n";
+        splice(@a, 0, 2);
+    }
     my $cmd = $a[0] // '';
     if ($cmd eq 'reply') {
         print "$a[1]\n{ready$n}\n";
@@ -88,6 +99,9 @@ sub run {
     } elsif ($cmd eq 'last') {
         print "bye\n{ready$n}\n";
         exit 0;
+    } elsif ($cmd eq 'late') {
+        print "done\n{ready$n}\n";
+        $late = $a[1];
     } elsif ($cmd eq 'args') {
         print join('|', @a), "\n{ready$n}\n";
     } else {
