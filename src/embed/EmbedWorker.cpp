@@ -6,6 +6,7 @@
 #include "embed/EmbedScheduler.h"
 #include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
+#include "filestate/EmbedGuard.h"
 #include "filestate/FileCalls.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/OwnFileChanges.h"
@@ -14,7 +15,8 @@
 #include "metadata/ExifToolSessionError.h"
 
 #include <QFile>
-#include <QMap>
+#include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -46,6 +48,30 @@ std::optional<QString> goneDrive(const QString& path)
 
 } // namespace
 
+// What the pre-flight of the run's files uses. The watched work holds it too:
+// a pre-flight given up on may go on after the run has ended.
+struct EmbedWorker::Preflight {
+    EmbedGuard guard;
+    std::mutex lock;
+    // Scratch roots whose stale folders were removed in this run.
+    QSet<QString> swept;
+
+    // What an earlier run left when it was killed goes before this run writes
+    // beside it: once per scratch root, the first time a file of it is checked.
+    void sweepFor(const QString& path)
+    {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const QString root = LabelEmbed::scratchRootFor(canonical.isEmpty() ? path : canonical);
+        {
+            std::lock_guard guard(lock);
+            if (swept.contains(root))
+                return;
+            swept.insert(root);
+        }
+        LabelEmbed::removeStaleScratch(root);
+    }
+};
+
 EmbedWorker::EmbedWorker(std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run,
     QList<EmbedTarget> targets, std::shared_ptr<FileCalls> calls, Seams seams)
     : m_work(std::move(work))
@@ -54,23 +80,14 @@ EmbedWorker::EmbedWorker(std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun
     , m_calls(std::move(calls))
     , m_seams(std::move(seams))
     , m_startup(LabelEmbed::startupDiskName())
+    , m_preflight(std::make_shared<Preflight>())
 {
 }
 
+EmbedWorker::~EmbedWorker() = default;
+
 void EmbedWorker::operator()()
 {
-    // What an earlier run left when it was killed goes before this run adds
-    // its own, one drive at a time so that a stuck one is named.
-    QMap<QString, QStringList> pathsByDrive;
-    for (const auto& target : m_targets)
-        pathsByDrive[FileStateCheck::volumesRoot(target.url).value_or(QStringLiteral("/"))] << target.url;
-    for (const QStringList& paths : std::as_const(pathsByDrive)) {
-        const FileCalls::Call call = m_calls->begin(paths.first());
-        LabelEmbed::removeStaleScratchFor(paths);
-        if (m_calls->abandoned())
-            return;
-    }
-
     EmbedScheduler scheduler(6, 8, 30, 10);
     scheduler.runBatches(
         int(m_targets.size()),
@@ -133,6 +150,8 @@ void EmbedWorker::noteStopped(const QString& url)
         std::lock_guard guard(m_work->lock);
         m_work->stopped.insert(drive.root, drive.name);
     }
+    if (const std::optional<QString> root = FileStateCheck::volumesRoot(url))
+        DriveStatus::shared().note(*root, false);
     fail(url, kStoppedCode + drive.name);
 }
 
@@ -211,15 +230,16 @@ std::optional<bool> EmbedWorker::screen(const EmbedTarget& target)
     try {
         const FileCalls::Call call = m_calls->begin(path);
         auto guardSeam = m_seams.guard;
-        auto* guard = &m_guard;
-        refusal = StallWatch::run(
-            kStallLimit, [path, guardSeam, guard](StallWatch::Token&) -> std::optional<Refusal> {
+        refusal = StallWatch::run(kStallLimit,
+            [path, guardSeam, preflight = m_preflight](StallWatch::Token&) -> std::optional<Refusal> {
                 struct stat info { };
                 if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
                     if (const std::optional<QString> name = goneDrive(path))
                         return Refusal::driveNotConnected(*name);
                 }
-                return guardSeam ? guardSeam(path) : guard->refusal(path, kSpaceMargin);
+                // Under the watch: the folders swept lie on the file's own drive.
+                preflight->sweepFor(path);
+                return guardSeam ? guardSeam(path) : preflight->guard.refusal(path, kSpaceMargin);
             });
     } catch (const StallWatch::Stalled&) {
         noteStopped(path);

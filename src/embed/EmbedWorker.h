@@ -4,7 +4,6 @@
 #include "embed/EmbedCommands.h"
 #include "embed/EmbedTarget.h"
 #include "embed/LabelEmbed.h"
-#include "filestate/EmbedGuard.h"
 #include "filestate/Refusal.h"
 #include "library/ImageLibrary.h"
 
@@ -59,6 +58,7 @@ public:
     // copy replaces its file.
     EmbedWorker(std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run, QList<EmbedTarget> targets,
         std::shared_ptr<FileCalls> calls, Seams seams);
+    ~EmbedWorker();
 
     // Writes every target (or until the run is stopped), counting each in the
     // run, then sets the result and `finished`. Blocks; off the main thread.
@@ -82,7 +82,8 @@ private:
     std::shared_ptr<FileCalls> m_calls;
     Seams m_seams;
     QString m_startup;
-    EmbedGuard m_guard;
+    struct Preflight;
+    std::shared_ptr<Preflight> m_preflight;
 };
 
 } // namespace vt

@@ -98,6 +98,18 @@ struct ChildPlan {
     childFailed(plan.report, errno);
 }
 
+// How long a killed child is waited for before its end is left to a thread.
+constexpr int kKilledWaitMs = 500;
+
+void reapLater(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
 } // namespace
 
 ChildProcess::~ChildProcess()
@@ -108,13 +120,19 @@ ChildProcess::~ChildProcess()
     }
     if (m_reader.joinable())
         m_reader.join();
+    pid_t killed = -1;
     {
         std::lock_guard lock(m_stateMutex);
         if (m_pid > 0 && !m_reaped) {
             ::kill(m_pid, SIGKILL);
-            reapLocked(true);
+            killed = m_pid;
         }
     }
+    // A child blocked in a call on a drive that stopped answering dies only
+    // once that call returns: its end is then waited for on a thread of its own,
+    // so that its owner is not held with it.
+    if (killed > 0 && !waitForExit(kKilledWaitMs))
+        reapLater(killed);
     std::lock_guard writeLock(m_writeMutex);
     closeFd(m_stdin);
     closeFd(m_stdout);

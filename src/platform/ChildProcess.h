@@ -33,7 +33,9 @@ public:
     };
 
     ChildProcess() = default;
-    // Kills a child that still runs, reaps it and ends the reader thread.
+    // Kills a child that still runs and ends the reader thread; the child is
+    // reaped, on a thread of its own when it is stuck in a call that does not
+    // return (a drive that stopped answering), so that this never waits for it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -2,6 +2,8 @@
 
 #include "library/ImageLibrary.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace vt {
@@ -199,9 +201,18 @@ void PictureTries::noteCantShow(const QUuid& id)
         pending.remove(id);
         m_library.pendingEmbedFields.set(std::move(pending));
     }
-    ImageLibrary::IDSet cantShow = m_library.cantShowIDs.get();
-    cantShow.insert(id);
-    m_library.cantShowIDs.set(std::move(cantShow));
+    // On a later turn: a failure is noted while a tile is being drawn, and
+    // the set redraws the tiles. A picture made meanwhile forgot the failure.
+    ImageLibrary* library = &m_library;
+    QTimer::singleShot(0, library, [library, id] {
+        const auto failure = library->thumbnailFailures.constFind(id);
+        if (failure == library->thumbnailFailures.constEnd() || failure->tries < kGiveUpTries
+            || library->cantShowIDs->contains(id))
+            return;
+        ImageLibrary::IDSet cantShow = library->cantShowIDs.get();
+        cantShow.insert(id);
+        library->cantShowIDs.set(std::move(cantShow));
+    });
 }
 
 void PictureTries::setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp)

@@ -8,6 +8,7 @@
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
 #include "grid/ui/CollectionGridView.h"
+#include "filestate/FileStamp.h"
 #include "library/AssetMetadata.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
@@ -15,25 +16,33 @@
 #include "list/ui/ListTableModel.h"
 #include "list/ui/ListView.h"
 #include "platform/DocumentError.h"
+#include "platform/FileIdentity.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandWindow.h"
+#include "support/HungShare.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "ui/AppWiring.h"
 #include "window/ui/CatalogWindow.h"
+#include "window/ui/FileListWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace vt {
 namespace {
@@ -125,17 +134,27 @@ protected:
     }
 
     // Opens a saved catalog of these files in its window, in front; a name
-    // starting with "gone-" is an item whose file is not there.
-    void open(const QStringList& names)
+    // starting with "gone-" is an item whose file is not there, one starting
+    // with "broken-" a file that is no picture. The items lie in `folder` (the
+    // home by default), their pictures written under the same names into
+    // `writtenInto` (the items' folder by default).
+    void open(const QStringList& names, const QString& folder = {}, const QString& writtenInto = {})
     {
         const QString package = home.file(QStringLiteral("Menus.vantorelle"));
+        const QString itemFolder = folder.isEmpty() ? home.path() : folder;
+        const QString pictureFolder = writtenInto.isEmpty() ? itemFolder : writtenInto;
         ImageLibrary::Items items;
         for (const QString& name : names) {
-            const QString path = home.file(name);
-            if (!name.startsWith(QLatin1String("gone-"))) {
+            const QString path = itemFolder + QLatin1Char('/') + name;
+            if (name.startsWith(QLatin1String("broken-"))) {
+                QFile broken(pictureFolder + QLatin1Char('/') + name);
+                ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+                // A JPEG's first marker, then nothing a decoder can read.
+                broken.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(600, 'x'));
+            } else if (!name.startsWith(QLatin1String("gone-"))) {
                 QImage photo(64, 48, QImage::Format_RGB32);
                 photo.fill(Qt::darkCyan);
-                ASSERT_TRUE(photo.save(path, "JPG"));
+                ASSERT_TRUE(photo.save(pictureFolder + QLatin1Char('/') + name, "JPG"));
             }
             ids << QUuid::createUuid();
             // Read before: a choice needs the item's record to be kept in.
@@ -145,6 +164,12 @@ protected:
             record.pixelHeight = 48;
             record.extendedMetadata = ExtendedMetadata();
             item.setMetadata(record);
+            // As an add records them: what the file checks compare with
+            // (left out on a share, which the share's tests do not need).
+            if (folder.isEmpty() && QFileInfo::exists(path)) {
+                item.setIdentity(FileIdentity::of(path));
+                item.setFileStamp(FileStamp::of(path));
+            }
             items << item;
         }
         // The catalog that writes the package is gone before the application
@@ -165,6 +190,29 @@ protected:
     }
 
     ImageLibrary& library() { return catalog->library(); }
+
+    // Ratings given to items, waiting to be written into their files.
+    void rateWaiting(const QHash<QUuid, int>& given)
+    {
+        auto ratings = library().editedRatings.get();
+        auto pending = library().pendingEmbedFields.get();
+        for (auto it = given.cbegin(); it != given.cend(); ++it) {
+            ratings.insert(it.key(), it.value());
+            pending.insert(it.key(), { MetaField::rating });
+        }
+        library().editedRatings.set(ratings);
+        library().pendingEmbedFields.set(pending);
+    }
+
+    // Sends Embed Annotations with these items selected; `question` answers
+    // the first alert with `answer` and keeps what it asked.
+    void sendEmbed(const ImageLibrary::IDSet& selected, Question& question, const QString& answer)
+    {
+        library().selectedIDs.set(selected);
+        question.answerWith(answer);
+        ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
+        ASSERT_TRUE(test::waitUntil([&] { return question.asked; }));
+    }
 
     CollectionGridView* grid()
     {
@@ -368,8 +416,19 @@ TEST_F(ItemMenusTest, TheListExplainsMissingAndReplacedFilesAndARefusedDrag)
         << missing.buttons.join(',').toStdString();
     EXPECT_EQ(library().viewMode.get(), ViewMode::list);
 
-    // The file check's verdict that another file now has the name.
-    library().changedIDs.set({ ids[2] });
+    // Another picture saved under the name, as a new file: the application's
+    // own watcher and check find it replaced, and say so first.
+    QImage other(80, 60, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    ASSERT_TRUE(other.save(home.file(QStringLiteral("new.jpg")), "JPG"));
+    Question outside;
+    outside.answerWith(QStringLiteral("OK"));
+    ASSERT_EQ(::rename(QFile::encodeName(home.file(QStringLiteral("new.jpg"))).constData(),
+                  QFile::encodeName(home.file(QStringLiteral("IMG_00003.JPG"))).constData()),
+        0);
+    ASSERT_TRUE(test::waitUntil([&] { return library().changedIDs->contains(ids[2]); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outside.asked; }));
+    EXPECT_TRUE(outside.text.contains(QStringLiteral("replaced"))) << outside.text.toStdString();
     Question replaced;
     replaced.answerWith(QStringLiteral("Cancel"));
     doubleClick(2);
@@ -411,21 +470,99 @@ TEST_F(ItemMenusTest, RebuildAndEmbedResultsSayWhyAndOfferSilenceOnlyForRefusals
     EXPECT_TRUE(result.refusalChoice);
 
     // A change waiting for the file that is there, embedded without a failure.
-    auto ratings = library().editedRatings.get();
-    ratings.insert(ids[0], 3);
-    library().editedRatings.set(ratings);
-    library().pendingEmbedFields.set({ { ids[0], { MetaField::rating } } });
-    library().selectedIDs.set({ ids[0] });
+    rateWaiting({ { ids[0], 3 } });
     Question embed;
-    embed.answerWith(QStringLiteral("Embed"));
-    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
-    ASSERT_TRUE(test::waitUntil([&] { return embed.asked; }));
+    sendEmbed({ ids[0] }, embed, QStringLiteral("Embed"));
     Question embedded;
     embedded.answerWith(QStringLiteral("OK"));
     ASSERT_TRUE(test::waitUntil([&] { return embedded.asked; }, std::chrono::seconds(120)));
     EXPECT_EQ(embedded.text, QStringLiteral("Embed Annotations"));
     EXPECT_EQ(embedded.informative, QStringLiteral("1 file embedded."));
     EXPECT_FALSE(embedded.refusalChoice);
+}
+
+// Changes to files on a drive that stops answering are not saved: the embed
+// ends with a warning titled with what the drive kept from being saved, whose
+// "Show Files" lists those files under "Changes Not Saved"; the files are
+// untouched and their changes wait for the next Embed.
+TEST_F(ItemMenusTest, AnEmbedOnADriveThatStopsAnsweringSaysWhichChangesWereNotSaved)
+{
+    test::HungShare share;
+    if (!share.skipReason().isEmpty())
+        GTEST_SKIP() << share.skipReason().toStdString();
+    const QStringList names { QStringLiteral("IMG_00001.JPG"), QStringLiteral("IMG_00002.JPG") };
+    open(names, share.mountPoint(), share.backing());
+    ASSERT_TRUE(grid());
+    const auto bytesOf = [&](const QString& name) {
+        QFile file(share.backing() + QLatin1Char('/') + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QList<QByteArray> before;
+    for (const QString& name : names)
+        before << bytesOf(name);
+
+    rateWaiting({ { ids[0], 4 }, { ids[1], 2 } });
+    share.hang();
+    Question embed;
+    sendEmbed({ ids[0], ids[1] }, embed, QStringLiteral("Embed"));
+
+    // The drive is given up on after a minute without an answer.
+    Question warning;
+    warning.answerWith(QStringLiteral("Show Files"));
+    ASSERT_TRUE(test::waitUntil([&] { return warning.asked; }, std::chrono::seconds(240)));
+    const QString summary = QString::fromUtf8("Could not save the changes to 2 files: the drive \u201Cshare\u201D "
+                                              "has stopped responding. The files were not changed.");
+    EXPECT_EQ(warning.text, summary);
+    EXPECT_EQ(warning.buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Show Files") }));
+    EXPECT_TRUE(warning.informative.isEmpty()) << warning.informative.toStdString();
+    ASSERT_TRUE(test::waitUntil([] { return !FileListWindow::open().isEmpty(); }));
+    FileListWindow* listed = FileListWindow::open().last();
+    EXPECT_EQ(listed->windowTitle(), QStringLiteral("Changes Not Saved"));
+    ASSERT_EQ(listed->tables().size(), 1);
+    QStringList rows;
+    for (int i = 0; i < listed->tables().first()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = listed->tables().first()->topLevelItem(i);
+        rows << row->text(0);
+        EXPECT_EQ(row->text(2), share.mountPoint());
+    }
+    EXPECT_EQ(rows, names);
+    listed->close();
+    delete listed;
+
+    share.answer();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(bytesOf(names[i]), before[i]) << names[i].toStdString();
+    EXPECT_TRUE(library().pendingEmbedFields->contains(ids[0]));
+    EXPECT_TRUE(library().pendingEmbedFields->contains(ids[1]));
+    EXPECT_TRUE(library().writingIDs.isEmpty());
+}
+
+// An item whose picture cannot be made loses the changes waiting to be
+// written into its file: a later Embed says they stay in the catalog and
+// leaves the file as it is.
+TEST_F(ItemMenusTest, AFileWhosePictureCannotBeMadeIsNotWrittenByALaterEmbed)
+{
+    const QString name = QStringLiteral("broken-IMG_00001.JPG");
+    open({ name });
+    // A rating given before the picture has failed for good: its tries are
+    // seconds apart.
+    rateWaiting({ { ids[0], 4 } });
+    ASSERT_FALSE(library().cantShowIDs->contains(ids[0]));
+    const QByteArray before = home.read(name);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(grid());
+
+    // The grid's tile gives up on the picture after its tries.
+    ASSERT_TRUE(test::waitUntil([&] { return library().cantShowIDs->contains(ids[0]); }));
+    EXPECT_FALSE(library().pendingEmbedFields->contains(ids[0]));
+    EXPECT_EQ(library().editedRatings->value(ids[0]), 4);
+
+    Question embed;
+    sendEmbed({ ids[0] }, embed, QStringLiteral("OK"));
+    // The rating stays in the catalog only.
+    EXPECT_EQ(embed.text, QStringLiteral("These changes cannot be embedded."));
+    EXPECT_TRUE(library().embedRuns.isEmpty());
+    EXPECT_EQ(home.read(name), before);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "platform/ChildProcess.h"
 
+#include "support/HungShare.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -115,6 +118,37 @@ TEST(ChildProcessTest, DestroyingKillsARunningChild)
         EXPECT_TRUE(process.isRunning());
     }
     EXPECT_NE(::kill(pid, 0), 0); // killed and reaped
+}
+
+// A child stuck in a call on a share that stopped answering cannot be killed
+// until the call returns; destroying its process object does not wait for it,
+// and the child is reaped once the share answers.
+TEST(ChildProcessTest, DestroyingDoesNotWaitForAChildStuckOnAShareThatDoesNotAnswer)
+{
+    test::HungShare share;
+    if (!share.skipReason().isEmpty())
+        GTEST_SKIP() << share.skipReason().toStdString();
+    share.hang();
+    auto process = std::make_unique<ChildProcess>();
+    ASSERT_TRUE(process->start(QStringLiteral("/usr/bin/stat"), { share.mountPoint() + QStringLiteral("/a.jpg") }));
+    const pid_t pid = process->pid();
+    // The child waits in the share's own answer.
+    const auto waitsInTheShare = [pid] {
+        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+        return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("request_wait_answer");
+    };
+    ASSERT_TRUE(test::waitUntil(waitsInTheShare));
+
+    std::atomic<bool> destroyed = false;
+    std::thread owner([&] {
+        process.reset();
+        destroyed = true;
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return destroyed.load(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(share.isHung());
+    share.answer();
+    owner.join();
+    EXPECT_TRUE(test::waitUntil([pid] { return ::kill(pid, 0) != 0; })); // killed and reaped
 }
 
 TEST(ChildProcessTest, SignalEndsTheChild)

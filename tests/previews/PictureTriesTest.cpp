@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QThreadPool>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace vt {
@@ -62,6 +64,7 @@ TEST(PictureTriesTest, TryStateFollowsTheFailures)
     c.tries.noteThumbnailFailure(item);
     c.tries.noteThumbnailFailure(item);
     EXPECT_EQ(c.tries.thumbnailTryState(item).kind, Try::givenUp);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(c.library.cantShowIDs->contains(item.id()));
 }
 
@@ -104,6 +107,7 @@ TEST(PictureTriesTest, SavedNoPictureMarkIsGivenUpOnOpening)
     item.setNoPicture(FileStamp { 1700000000.5, 1234 });
     c.library.assets.set({ item });
     EXPECT_EQ(c.tries.thumbnailTryState(item).kind, Try::givenUp);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(c.library.cantShowIDs->contains(item.id()));
     EXPECT_FALSE(c.tries.thumbnailTryAllowed(item));
 }
@@ -133,6 +137,7 @@ TEST(PictureTriesTest, SavedMarkHoldsUntilTheFileChanges)
         library.assets.set({ item });
         // No stamp is known yet: the mark is trusted.
         EXPECT_FALSE(tries.thumbnailTryAllowed(item)) << c.name;
+        QCoreApplication::processEvents();
         EXPECT_TRUE(library.cantShowIDs->contains(item.id())) << c.name;
         // The lookup of the file's stamp runs on the pool and answers on the
         // main thread; once it is in, the file decides.
@@ -184,6 +189,7 @@ TEST(PictureTriesTest, AnItemThatCannotShowLosesItsPendingEmbed)
         [&](const auto&) { ++changes; }, decltype(c.library.pendingEmbedFields)::Start::skipCurrentValue);
     for (int failure = 0; failure < 3; ++failure)
         c.tries.noteThumbnailFailure(broken);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(c.library.cantShowIDs->contains(broken.id()));
     EXPECT_FALSE(c.library.pendingEmbedFields->contains(broken.id()));
     EXPECT_TRUE(c.library.pendingEmbedFields->contains(fine.id()));
@@ -193,6 +199,34 @@ TEST(PictureTriesTest, AnItemThatCannotShowLosesItsPendingEmbed)
     c.tries.noteThumbnailFailure(broken);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(c.library.pendingEmbedFields->contains(broken.id()));
+}
+
+// The can't-show set takes the item on a later turn, not while its tile asks:
+// the pending changes go at once, a picture made before that turn keeps the
+// item out, and a library gone by then is left alone.
+TEST(PictureTriesTest, AnItemIsTakenAsUnableToShowOnALaterTurn)
+{
+    ClockedLibrary c;
+    ImageAsset marked = itemAt("/photos/marked.jpg");
+    marked.setNoPicture(FileStamp { 1700000000.5, 1234 });
+    const ImageAsset made = itemAt("/photos/made.jpg");
+    c.library.assets.set({ marked, made });
+    c.library.pendingEmbedFields.set({ { marked.id(), { MetaField::rating } } });
+
+    EXPECT_EQ(c.tries.thumbnailTryState(marked).kind, Try::givenUp);
+    EXPECT_FALSE(c.library.cantShowIDs->contains(marked.id()));
+    EXPECT_FALSE(c.library.pendingEmbedFields->contains(marked.id()));
+    for (int failure = 0; failure < 3; ++failure)
+        c.tries.noteThumbnailFailure(made);
+    c.tries.noteThumbnailMade(made.id());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.library.cantShowIDs.get(), ImageLibrary::IDSet { marked.id() });
+
+    auto gone = std::make_unique<ClockedLibrary>();
+    gone->library.assets.set({ marked });
+    EXPECT_EQ(gone->tries.thumbnailTryState(marked).kind, Try::givenUp);
+    gone.reset();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
