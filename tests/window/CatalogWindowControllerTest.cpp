@@ -124,31 +124,57 @@ TEST_F(CatalogWindowControllerTest, UndoWithTheEmptyKeywordBoxOpenTakesBackTheLa
     EXPECT_EQ(keywords(), QStringList { QStringLiteral("lake") });
 }
 
-// Keywords typed in the window one after another, each ended by Return, as
-// fast as the keys come: every one is kept.
+// Keywords typed in the window one after another, each ended by Return: every
+// one is kept, whether the keys come as fast as they can or as a display
+// server hands them over, each reaching the focused widget before the work the
+// previous key queued is done (after a Return the highlight asks for the focus
+// on the next turn; the letter that opens the box comes first, and the box
+// keeps the focus and the letters after it).
 TEST_F(CatalogWindowControllerTest, KeywordsTypedWithReturnBetweenThemAreAllKept)
 {
-    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
-    window->setContentView(content.view);
-    library().selectedIDs.set({ a.id() });
-    content.pane->refreshNow();
-    ListEditBlock* block = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
-        return block && block->promptWidget() && block->promptWidget()->isVisible();
-    }));
-    QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return block->editorField() && block->editorField()->hasFocus(); }));
-    for (const QChar c : QStringLiteral("lake\nmist\nriver\n")) {
-        if (c == u'\n')
-            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
-        else
-            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    const auto fast = [this](int code, const QString& text) {
+        QTest::keyClick(window->windowHandle(), Qt::Key(code), Qt::NoModifier);
+        Q_UNUSED(text);
+    };
+    const auto aheadOfQueuedWork = [](int code, const QString& text) {
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            QKeyEvent event(type, code, Qt::NoModifier, text);
+            if (QWidget* focused = QApplication::focusWidget())
+                QApplication::sendEvent(focused, &event);
+        }
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* name;
+        std::function<void(int code, const QString& text)> key;
+        ImageAsset item;
+    } cases[] = { { "as fast as they come", fast, a }, { "ahead of the queued work", aheadOfQueuedWork, b } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+        window->setContentView(content.view);
+        library().selectedIDs.set({ c.item.id() });
+        content.pane->refreshNow();
+        ListEditBlock* block = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
+            return block && block->promptWidget() && block->promptWidget()->isVisible();
+        }));
+        QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return block->editorField() && block->editorField()->hasFocus(); }));
+        for (const QChar ch : QStringLiteral("lake\nmist\nriver\n")) {
+            if (ch == u'\n')
+                c.key(Qt::Key_Return, QStringLiteral("\r"));
+            else
+                c.key(Qt::Key_A + (ch.toLatin1() - 'a'), QString(ch));
+        }
+        const auto keywords
+            = [&] { return library().editedListFields->value(MetaField::keywords).value(c.item.id()); };
+        EXPECT_TRUE(test::waitUntil([&] { return keywords().size() == 3; }))
+            << keywords().join(u',').toStdString();
+        EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
     }
-    const auto keywords
-        = [&] { return library().editedListFields->value(MetaField::keywords).value(a.id()); };
-    EXPECT_TRUE(test::waitUntil([&] { return keywords().size() == 3; }));
-    EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
 }
 
 // A keyword highlighted in the info pane is what Ctrl+C and Edit > Copy copy,
@@ -210,6 +236,46 @@ TEST_F(CatalogWindowControllerTest, TabFromTheGridReachesTheInfoPanesFields)
         ASSERT_TRUE(test::waitUntil([&] { return content.grid->hasFocus(); }));
         press(Qt::Key_Tab, Qt::NoModifier);
         EXPECT_TRUE(test::waitUntil(inPane));
+        if (!findOpen) {
+            press(Qt::Key_F, Qt::ControlModifier);
+            ASSERT_TRUE(test::waitUntil([&] { return content.findBar->isVisible(); }));
+        }
+    }
+}
+
+// Tab from the list, shown with Ctrl+2, goes on to the info pane's fields as
+// it does from the grid, and Shift+Tab from there back to the list, with the
+// find bar open too: the pane's fields go by the window's order.
+TEST_F(CatalogWindowControllerTest, TabFromTheListReachesTheInfoPanesFields)
+{
+    // A catalog with a folder: the list shows its items.
+    library().hasChosenFolder = true;
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().selectedIDs.set({ a.id() });
+    content.pane->refreshNow();
+    content.view->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return content.grid->isVisible(); }));
+    content.grid->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(library().viewMode.get(), ViewMode::list);
+    content.view->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return content.list->isVisible(); }));
+    auto* table = content.list->findChild<KeyTableView*>();
+    ASSERT_TRUE(table);
+    const auto inPane = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->property("vtPaneField").toBool() && content.pane->isAncestorOf(focused);
+    };
+    for (const bool findOpen : { false, true }) {
+        SCOPED_TRACE(findOpen ? "find bar open" : "find bar closed");
+        table->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return table->hasFocus(); }));
+        press(Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_TRUE(test::waitUntil(inPane));
+        // And back to the list, not to the search field before it.
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(test::waitUntil([&] { return table->hasFocus(); }));
         if (!findOpen) {
             press(Qt::Key_F, Qt::ControlModifier);
             ASSERT_TRUE(test::waitUntil([&] { return content.findBar->isVisible(); }));

@@ -312,6 +312,9 @@ void ContentView::build(CommandRouter& router)
     }
 
     qApp->installEventFilter(this);
+    // The info pane's fields inside take Tab through this window's order
+    // (focusNextPrevChild below), as its other stops do.
+    setProperty("vtWindowTabOrder", true);
 
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);

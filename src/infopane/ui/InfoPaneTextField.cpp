@@ -216,7 +216,10 @@ bool InfoPaneTextField::tabKey(QKeyEvent* event)
         m_session->isDirty = true;
     }
     panel.hide();
-    PaneFocus::move(this, backward);
+    if (PaneFocus::inWindowOrder(this))
+        focusNextPrevChild(!backward);
+    else
+        PaneFocus::move(this, backward);
     return true;
 }
 

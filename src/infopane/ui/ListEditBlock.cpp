@@ -106,8 +106,9 @@ void ListNavProxy::focus()
 void ListNavProxy::focusAsync()
 {
     QPointer<ListNavProxy> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
+    const quint64 ticket = ++m_focusTicket;
+    QTimer::singleShot(0, this, [self, ticket] {
+        if (self && self->m_focusTicket == ticket)
             self->focus();
     });
 }
@@ -508,8 +509,10 @@ bool ListEditBlock::typeOnHighlight(QKeyEvent* event)
 
 void ListEditBlock::beginAdding()
 {
-    // A highlight still waiting for the rows belongs to the entry that ended.
+    // A highlight still waiting for the rows belongs to the entry that ended,
+    // and so does the focus it asked for.
     m_pendingHighlight = {};
+    m_nav->cancelFocusAsync();
     m_draft.clear();
     m_session->isDirty = false;
     m_addEditing = true;

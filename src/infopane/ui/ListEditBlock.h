@@ -43,11 +43,17 @@ public:
     std::function<bool(QKeyEvent* event)> onTyped;
     void focus();
     void focusAsync();
+    // A focus asked for with focusAsync and not taken yet is not taken: a box
+    // opened meanwhile keeps the keys typed into it.
+    void cancelFocusAsync() { ++m_focusTicket; }
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    quint64 m_focusTicket = 0;
 };
 
 // One list field of the selection (keywords, people, creator …): a row per

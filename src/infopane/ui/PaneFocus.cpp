@@ -139,6 +139,14 @@ bool endsEntry(const QFocusEvent* event)
     return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
 }
 
+bool inWindowOrder(const QWidget* widget)
+{
+    for (const QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (up->property(kWindowOrder).toBool())
+            return true;
+    return false;
+}
+
 void move(QWidget* from, bool backward)
 {
     if (!from)

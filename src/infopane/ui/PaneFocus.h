@@ -36,6 +36,13 @@ bool rebuilding();
 // nor when the window is left or a menu opens.
 bool endsEntry(const QFocusEvent* event);
 
+// The property of a widget whose focusNextPrevChild keeps its window's own
+// tab order (the catalog window's content): the fields inside it go by that
+// order, as the window's other stops do.
+inline constexpr const char* kWindowOrder = "vtWindowTabOrder";
+// Whether the widget lies in such a widget.
+bool inWindowOrder(const QWidget* widget);
+
 // The next (or previous) tab stop of the window, wrapping around.
 void move(QWidget* from, bool backward);
 // The first stop of the next (or previous) section of the window.
