@@ -133,8 +133,12 @@ Catalog::Catalog(LibraryServices services)
     // A save in flight counts among the package writes that quitting waits for.
     setWritesGroup(&PackageWrites::pending());
     // Pictures are read from wherever the catalog lives when they are asked for.
-    m_library->thumbnailStore.readFromPackage = [this](const QString& name) -> std::optional<QByteArray> {
-        return fileURL() ? CatalogPackage::readPicture(*fileURL(), name) : std::nullopt;
+    // The place is taken when the reader is made: a later save elsewhere
+    // leaves a reader in flight reading where the picture was.
+    m_library->thumbnailStore.packageReader = [this](const QString& name) -> ThumbnailStore::Fetch {
+        if (!fileURL())
+            return {};
+        return [url = *fileURL(), name] { return CatalogPackage::readPicture(url, name); };
     };
     // A catch-up after opening replaces many items: what they held goes back
     // once it has ended, as what reading the catalog held does.

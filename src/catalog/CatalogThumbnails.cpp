@@ -68,8 +68,9 @@ FileWrapper folderForSave(const ThumbnailStore& store, const QSet<QString>* item
     // Pictures never read are read one at a time as they are written.
     store.onDisk.forEach([&](const QString& name) {
         if (!folder.children.contains(name) && (!itemIDs || itemIDs->contains(itemOf(name))))
-            folder.children.insert(name, FileWrapper::deferredFile([read = store.readFromPackage, name] {
-                return read ? read(name) : std::nullopt;
+            folder.children.insert(name, FileWrapper::deferredFile([read = store.packageReader, name] {
+                const ThumbnailStore::Fetch fetch = read ? read(name) : ThumbnailStore::Fetch();
+                return fetch ? fetch() : std::nullopt;
             }).unflushed());
     });
     return folder;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -14,8 +15,12 @@ class ImageLibrary;
 namespace InfoPaneModel {
 
 // The size of the item's stored thumbnail, worked out again when the thumbnail
-// changes between provisional and full. Main thread only.
+// changes between provisional and full. A thumbnail not held in memory is read
+// in the background: none until its size arrives, when the library's views
+// are told to draw again. Main thread only.
 std::optional<QString> thumbnailSize(const ImageAsset& item, const ImageLibrary& library);
+// Raised whenever a thumbnail's size arrives from the background.
+quint64 thumbnailSizesGeneration();
 // The size of the item's metadata record as stored, worked out again for a new
 // metadata stamp. Main thread only.
 std::optional<QString> metadataSize(const ImageAsset& item, const ImageLibrary& library);

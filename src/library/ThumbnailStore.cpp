@@ -113,9 +113,57 @@ std::optional<QByteArray> ThumbnailStore::data(const QString& name) const
     const auto spill = spilled.constFind(name);
     if (spill != spilled.constEnd())
         return SpillFolder::read(*spill);
-    if (onDisk.contains(name) && readFromPackage)
-        return readFromPackage(name);
+    if (onDisk.contains(name) && packageReader)
+        if (const Fetch fetch = packageReader(name))
+            return fetch();
     return std::nullopt;
+}
+
+std::optional<QByteArray> ThumbnailStore::heldData(const QUuid& id) const
+{
+    for (const QString* ext : { &heic(), &jpg() }) {
+        const QString name = fileName(id, *ext);
+        if (const auto it = children.constFind(name); it != children.constEnd())
+            return *it;
+        if (has(name))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<ThumbnailStore::Away> ThumbnailStore::away(const QUuid& id) const
+{
+    for (const QString* ext : { &heic(), &jpg() }) {
+        const QString name = fileName(id, *ext);
+        if (children.contains(name))
+            return std::nullopt;
+        if (const auto spill = spilled.constFind(name); spill != spilled.constEnd())
+            return Away { name, *spill, [file = *spill] { return SpillFolder::read(file); } };
+        if (onDisk.contains(name)) {
+            if (Fetch fetch = packageReader ? packageReader(name) : Fetch())
+                return Away { name, QString(), std::move(fetch) };
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+ThumbnailStore::Fetch ThumbnailStore::fetch(const QUuid& id) const
+{
+    if (std::optional<QByteArray> held = heldData(id))
+        return [data = std::move(*held)] { return std::optional<QByteArray>(data); };
+    if (std::optional<Away> picture = away(id))
+        return std::move(picture->fetch);
+    return {};
+}
+
+bool ThumbnailStore::stillAway(const Away& away) const
+{
+    if (children.contains(away.name))
+        return false;
+    if (!away.spillFile.isEmpty())
+        return spilled.value(away.name) == away.spillFile;
+    return onDisk.contains(away.name) && !spilled.contains(away.name);
 }
 
 std::optional<ThumbnailStore::Entry> ThumbnailStore::entry(const QUuid& id) const

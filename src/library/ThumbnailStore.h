@@ -21,7 +21,8 @@ class SpillFolder;
 
 // The stored tile pictures of one catalog, as encoded files (made by
 // previews' PictureEncoding), by file name ("<UUID>.heic" or
-// "<UUID>.jpg"), with what changed since the last save. Main thread only.
+// "<UUID>.jpg"), with what changed since the last save. Main thread only; a
+// Fetch it hands out holds nothing of it and runs on any thread.
 class ThumbnailStore {
 public:
     using Entry = StoredPicture;
@@ -57,11 +58,33 @@ public:
     // Stores an item's encoded picture (removing both its names first).
     void put(const QByteArray& data, const QString& ext, const QUuid& id, bool provisional);
 
+    // Reads a picture's bytes; none when they cannot be had.
+    using Fetch = std::function<std::optional<QByteArray>()>;
+    // An item's picture whose bytes are not held in memory: its name, the
+    // spill file holding it (empty: the package does) and its reader, which
+    // may block as long as the package's drive does not answer.
+    struct Away {
+        QString name;
+        QString spillFile;
+        Fetch fetch;
+    };
+
     // Looked up as ".heic", then ".jpg"; a picture still in the package is
     // read from it (and not kept).
     std::optional<Entry> entry(const QUuid& id) const;
     std::optional<QByteArray> cachedData(const QUuid& id) const;
     bool hasCached(const QUuid& id) const;
+    // The bytes of an item's picture held in memory; none when it has no
+    // picture or its bytes are elsewhere (away). Never reads a file.
+    std::optional<QByteArray> heldData(const QUuid& id) const;
+    // An item's picture that is not held in memory, for reading off the main
+    // thread; none when it has no picture or the picture is held.
+    std::optional<Away> away(const QUuid& id) const;
+    // Whether the picture `away` gave still is the item's picture, unread.
+    bool stillAway(const Away& away) const;
+    // The reader of an item's picture wherever it is, for running off the
+    // main thread; empty when the item has none.
+    Fetch fetch(const QUuid& id) const;
 
     // Drops the memory accounting of a name.
     void forget(const QString& name);
@@ -86,8 +109,9 @@ public:
     QHash<QString, QString> spilled;
     // The pictures in the package that were not read, by file name.
     PictureNames onDisk;
-    // Reads a picture of `onDisk` from the package; none when it cannot.
-    std::function<std::optional<QByteArray>(const QString& name)> readFromPackage;
+    // The reader of a picture of `onDisk` at the package's present place,
+    // asked on the main thread; an empty one when there is no package.
+    std::function<Fetch(const QString& name)> packageReader;
     bool directoryIsCurrent = true;
     QSet<QUuid> provisionalIDs;
     QHash<QString, Unsaved> unsaved;

@@ -157,14 +157,18 @@ void CatalogPictures::rotateCachedThumbnails(const QUuid& id, const QString& pat
     }
 
     ThumbnailStore& store = m_library.thumbnailStore;
-    const std::optional<QByteArray> stored = store.cachedData(id);
-    if (!stored)
+    // Read where it is turned, as the package may lie on a share that does not answer.
+    const ThumbnailStore::Fetch fetch = store.fetch(id);
+    if (!fetch)
         return;
     const bool provisional = store.provisionalIDs.contains(id);
     store.removeCached(id);
     QPointer<CatalogPictures> self(this);
-    QThreadPool::globalInstance()->start([self, id, data = *stored, quarterTurnsCW, provisional] {
-        const std::optional<QImage> image = PictureShrink::decode(data, 65536); // whole size
+    QThreadPool::globalInstance()->start([self, id, fetch, quarterTurnsCW, provisional] {
+        const std::optional<QByteArray> data = fetch();
+        if (!data)
+            return;
+        const std::optional<QImage> image = PictureShrink::decode(*data, 65536); // whole size
         if (!image || image->isNull())
             return;
         const QImage turned = Orientation::rotate(*image, quarterTurnsCW);
@@ -215,14 +219,17 @@ void CatalogPictures::decodeOrMake(const ImageAsset& asset, double displayPixel,
 void CatalogPictures::fromStoreOrMade(
     const ImageAsset& asset, int bucket, const QString& key, PictureDone done)
 {
-    const std::optional<QByteArray> stored = m_library.thumbnailStore.cachedData(asset.id());
-    if (!stored) {
+    // A picture not in memory is read where it is decoded: the package may
+    // lie on a share that does not answer.
+    ThumbnailStore::Fetch fetch = m_library.thumbnailStore.fetch(asset.id());
+    if (!fetch) {
         makeThumbnail(asset, bucket, key, std::move(done));
         return;
     }
     QPointer<CatalogPictures> self(this);
-    QThreadPool::globalInstance()->start([self, asset, bucket, key, data = *stored, done = std::move(done)] {
-        std::optional<QImage> image = PictureShrink::decode(data, bucket);
+    QThreadPool::globalInstance()->start([self, asset, bucket, key, fetch, done = std::move(done)] {
+        const std::optional<QByteArray> data = fetch();
+        std::optional<QImage> image = data ? PictureShrink::decode(*data, bucket) : std::nullopt;
         MainDelivery::post([self, asset, bucket, key, image = std::move(image), done] {
             if (!self)
                 return;

@@ -167,6 +167,66 @@ void age(const QString& path, qint64 secondsAgo)
     ::lutimes(QFile::encodeName(path).constData(), times);
 }
 
+// Where each picture is decides how it is had: bytes in memory at once, a
+// spilled or packaged one only through a reader for another thread, which
+// stands only while the picture is not stored again.
+TEST(ThumbnailStoreTest, APictureAwayFromMemoryIsHadOnlyThroughAReader)
+{
+    ThumbnailStore store;
+    store.memoryCeiling = 10;
+    const QUuid held = QUuid::createUuid(), spilled = QUuid::createUuid(), packaged = QUuid::createUuid(),
+                none = QUuid::createUuid();
+    store.put(QByteArray(4, 'h'), ThumbnailStore::jpg(), held, false);
+    store.put(QByteArray(20, 's'), ThumbnailStore::heic(), spilled, false);
+    store.onDisk.insert(ThumbnailStore::fileName(packaged, ThumbnailStore::jpg()));
+    int bound = 0;
+    store.packageReader = [&bound](const QString& name) -> ThumbnailStore::Fetch {
+        ++bound;
+        return [name] { return std::optional<QByteArray>(name.toUtf8()); };
+    };
+
+    struct Case {
+        QUuid id;
+        std::optional<QByteArray> held;
+        bool away;
+        std::optional<QByteArray> fetched;
+    };
+    const QByteArray packagedName = ThumbnailStore::fileName(packaged, ThumbnailStore::jpg()).toUtf8();
+    for (const Case& c : { Case { held, QByteArray(4, 'h'), false, QByteArray(4, 'h') },
+             Case { spilled, std::nullopt, true, QByteArray(20, 's') },
+             Case { packaged, std::nullopt, true, packagedName },
+             Case { none, std::nullopt, false, std::nullopt } }) {
+        SCOPED_TRACE(c.id.toString().toStdString());
+        EXPECT_EQ(store.heldData(c.id), c.held);
+        const std::optional<ThumbnailStore::Away> away = store.away(c.id);
+        EXPECT_EQ(away.has_value(), c.away);
+        if (away) {
+            EXPECT_TRUE(store.stillAway(*away));
+        }
+        const ThumbnailStore::Fetch fetch = store.fetch(c.id);
+        EXPECT_EQ(bool(fetch), c.fetched.has_value());
+        if (fetch) {
+            EXPECT_EQ(fetch(), c.fetched);
+        }
+    }
+    // Binding readers reads nothing: only the readers run read the package.
+    EXPECT_EQ(bound, 2);
+
+    // Stored again, in memory or spilled anew, the picture is no longer the one away.
+    const std::optional<ThumbnailStore::Away> wasSpilled = store.away(spilled);
+    const std::optional<ThumbnailStore::Away> wasPackaged = store.away(packaged);
+    ASSERT_TRUE(wasSpilled && wasPackaged);
+    store.put(QByteArray(30, 'n'), ThumbnailStore::heic(), spilled, false);
+    store.put(QByteArray(2, 'n'), ThumbnailStore::jpg(), packaged, false);
+    EXPECT_FALSE(store.stillAway(*wasSpilled));
+    EXPECT_FALSE(store.stillAway(*wasPackaged));
+    // Without a package there is nothing to read.
+    store.packageReader = [](const QString&) { return ThumbnailStore::Fetch(); };
+    store.onDisk.insert(ThumbnailStore::fileName(none, ThumbnailStore::jpg()));
+    EXPECT_FALSE(store.away(none));
+    EXPECT_FALSE(store.fetch(none));
+}
+
 TEST(ThumbnailStoreTest, StaleSweepRemovesOldPictureFoldersWithoutFollowingLinks)
 {
     test::TempFolder temp;

@@ -9,7 +9,10 @@
 #include "support/TestSupport.h"
 
 #include <QImage>
+#include <QThread>
 #include <QThreadPool>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,48 @@ TEST(CatalogPicturesTest, APictureStoredMeanwhileWinsOverTheTurnedOne)
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(other.id()); }));
     EXPECT_EQ(library.thumbnailStore.cachedData(item.id()), QByteArray("newer"));
+}
+
+// A picture still in the package is read where it is turned or decoded,
+// never on the main thread: the package may lie on a share that does not answer.
+TEST(CatalogPicturesTest, APictureInThePackageIsReadOffTheMainThread)
+{
+    const auto encoded = PictureEncoding::encode(halves(QSize(40, 30)));
+    ASSERT_TRUE(encoded.has_value());
+    for (const bool turn : { false, true }) {
+        SCOPED_TRACE(turn);
+        ImageLibrary library;
+        CatalogPictures pictures(library);
+        const ImageAsset item = itemAt(QStringLiteral("/package/%1.jpg").arg(turn));
+        library.assets.set({ item });
+        ThumbnailStore& store = library.thumbnailStore;
+        store.onDisk.insert(ThumbnailStore::fileName(item.id(), encoded->ext));
+        std::atomic_int onMain { 0 };
+        std::atomic_int elsewhere { 0 };
+        QThread* const main = QThread::currentThread();
+        store.packageReader = [&, data = encoded->data](const QString&) -> ThumbnailStore::Fetch {
+            return [&, data] {
+                ++(QThread::currentThread() == main ? onMain : elsewhere);
+                return std::optional<QByteArray>(data);
+            };
+        };
+        std::optional<QImage> shown;
+        if (turn) {
+            pictures.rotateCachedThumbnails(item.id(), item.path(), 1);
+            ASSERT_TRUE(test::waitUntil([&] { return store.children.size() == 1; }));
+            const auto turned = PictureShrink::decode(store.children.begin().value(), 4096);
+            ASSERT_TRUE(turned.has_value());
+            EXPECT_EQ(turned->size(), QSize(30, 40));
+        } else {
+            pictures.thumbnail(item, 64, [&](std::optional<QImage> image) { shown = std::move(image); });
+            ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); }));
+            EXPECT_EQ(shown->size(), QSize(40, 30));
+        }
+        EXPECT_EQ(onMain.load(), 0);
+        EXPECT_EQ(elsewhere.load(), 1);
+        pictures.evictThumbnails(item.path(), false);
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
 
 // A library whose clock stands still until the test moves it, and its pictures.

@@ -169,7 +169,8 @@ QList<quint64> InfoPane::valuesKey(const SelectedItems& selected) const
     // With nothing shown, a change of the items, their file states or their edits changes no row.
     if (selected.isEmpty())
         return { quint64(selected.stamp), 0, quint64(m_unitsGeneration), m_outsideData,
-            InfoPaneModel::pageCountsGeneration(), quint64(bool(m_slideshowCurrentID)) };
+            InfoPaneModel::pageCountsGeneration(), InfoPaneModel::thumbnailSizesGeneration(),
+        quint64(bool(m_slideshowCurrentID)) };
     return { quint64(selected.stamp), quint64(selected.size()), l.assetsRevision(), l.metadataRevision(),
         l.tileTextRevision, l.orientationRevision, l.cacheRevision, l.missingIDs.revision(),
         l.changedIDs.revision(), l.cantShowIDs.revision(), l.fileNotes.revision(),
@@ -177,7 +178,8 @@ QList<quint64> InfoPane::valuesKey(const SelectedItems& selected) const
         l.editedCaptions.revision(), l.editedTextFields.revision(), l.editedListFields.revision(),
         l.editedLocationShown.revision(), l.locationShownRefusedIDs.revision(),
         l.editedOrientations.revision(), quint64(m_unitsGeneration), m_outsideData,
-        InfoPaneModel::pageCountsGeneration(), quint64(bool(m_slideshowCurrentID)) };
+        InfoPaneModel::pageCountsGeneration(), InfoPaneModel::thumbnailSizesGeneration(),
+        quint64(bool(m_slideshowCurrentID)) };
 }
 
 const SelectedItems& InfoPane::shownItems()

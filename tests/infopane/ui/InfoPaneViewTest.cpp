@@ -13,7 +13,9 @@
 #include "infopane/ui/InfoPaneCollapsedStrip.h"
 #include "infopane/ui/OpenInRow.h"
 #include "library/ImageAsset.h"
+#include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
+#include "library/ThumbnailStore.h"
 #include "platform/ui/ElidedPushButton.h"
 #include "support/MenuButtonArrow.h"
 #include "support/TestSupport.h"
@@ -33,11 +35,16 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 namespace vt {
 namespace {
@@ -536,6 +543,40 @@ TEST_F(InfoPaneViewTest, ValuesAreWorkedOutAgainWhenWhatTheyReadChanges)
     // New units ask again.
     NotificationCenter::shared().post(UnitsPrefs::kChanged);
     EXPECT_TRUE(test::waitUntil([&] { return asked == 3; }));
+}
+
+// A stored picture still in the package is read off the main thread, as its
+// share may not answer: the pane shows no size until the read ends, then the
+// size without anything else changing.
+TEST_F(InfoPaneViewTest, TheThumbnailSizeOfAPictureInThePackageArrivesFromTheBackground)
+{
+    const ImageAsset asset = item("packaged.jpg");
+    ThumbnailStore& store = library.thumbnailStore;
+    store.onDisk.insert(ThumbnailStore::fileName(asset.id(), ThumbnailStore::jpg()));
+    std::promise<void> answered;
+    std::shared_future<void> answers = answered.get_future().share();
+    std::atomic_int onMain { 0 };
+    QThread* const main = QThread::currentThread();
+    store.packageReader = [&, answers](const QString&) -> ThumbnailStore::Fetch {
+        return [&, answers] {
+            if (QThread::currentThread() == main)
+                ++onMain;
+            else
+                answers.wait_for(std::chrono::seconds(20));
+            return std::optional<QByteArray>(QByteArray(2048, 'p'));
+        };
+    };
+    show({ asset }, { asset.id() });
+    const QString size = FieldTexts::byteText(2048, FieldTexts::ByteStyle::infoPane);
+    EXPECT_FALSE(texts(pane.rowFor(QStringLiteral("Thumbnail Size"))).contains(size));
+    // Drawn again while the read waits: still nothing.
+    pane.refreshNow();
+    EXPECT_FALSE(texts(pane.rowFor(QStringLiteral("Thumbnail Size"))).contains(size));
+    answered.set_value();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return texts(pane.rowFor(QStringLiteral("Thumbnail Size"))).contains(size); }));
+    EXPECT_EQ(onMain.load(), 0);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
