@@ -146,29 +146,42 @@ void DragOutFollow::run()
         folders.insert(wd, qMakePair(folder, depth));
         return true;
     };
-    QList<QPair<QString, int>> queue;
-    for (const QString& root : std::as_const(m_watched))
-        queue.append(qMakePair(QDir::cleanPath(root), 0));
-    for (qsizetype i = 0; i < queue.size(); ++i) {
-        const auto [folder, depth] = queue.at(i);
-        if (!watch(folder, depth) || depth >= kDepth)
-            continue;
-        DIR* dir = ::opendir(encoded(folder).constData());
-        if (!dir)
-            continue;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+    // Watches `top` and the folders below it to kDepth. A folder that arrives
+    // after the start may already hold files (moved in whole, or filled
+    // before its watch was in place): those are considered as they are found.
+    const auto walk = [&](const QString& top, int topDepth, bool arrived) {
+        QList<QPair<QString, int>> queue { qMakePair(top, topDepth) };
+        for (qsizetype i = 0; i < queue.size(); ++i) {
+            const auto [folder, depth] = queue.at(i);
+            if (!watch(folder, depth))
                 continue;
-            const QString child = (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/')
-                + QFile::decodeName(entry->d_name);
-            struct stat st;
-            if (entry->d_type == DT_UNKNOWN
-                && (::lstat(encoded(child).constData(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            if (depth >= kDepth && !arrived)
                 continue;
-            queue.append(qMakePair(child, depth + 1));
+            DIR* dir = ::opendir(encoded(folder).constData());
+            if (!dir)
+                continue;
+            while (const dirent* entry = ::readdir(dir)) {
+                if (entry->d_name[0] == '.')
+                    continue;
+                const QString child = (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/')
+                    + QFile::decodeName(entry->d_name);
+                bool isFolder = entry->d_type == DT_DIR;
+                if (entry->d_type == DT_UNKNOWN) {
+                    struct stat st;
+                    if (::lstat(encoded(child).constData(), &st) != 0)
+                        continue;
+                    isFolder = S_ISDIR(st.st_mode);
+                }
+                if (isFolder && depth < kDepth)
+                    queue.append(qMakePair(child, depth + 1));
+                else if (!isFolder && arrived)
+                    consider(child);
+            }
+            ::closedir(dir);
         }
-        ::closedir(dir);
-    }
+    };
+    for (const QString& root : std::as_const(m_watched))
+        walk(QDir::cleanPath(root), 0, false);
     {
         std::lock_guard guard(m_lock);
         m_ready = true;
@@ -193,7 +206,7 @@ void DragOutFollow::run()
                 = (where->first == QLatin1String("/") ? QString() : where->first) + QLatin1Char('/') + name;
             if (mask & IN_ISDIR) {
                 if ((mask & (IN_CREATE | IN_MOVED_TO)) && where->second < kDepth && !name.startsWith('.'))
-                    watch(path, where->second + 1);
+                    walk(path, where->second + 1, true);
                 return;
             }
             if (mask & kFileEvents)

@@ -155,16 +155,35 @@ TEST_F(DragOutFollowEventsTest, AGrowingCopyIsCopyingUntilComplete)
     ASSERT_TRUE(write(copy, QByteArray(4096, 'x')));
     setTime(copy, modified + 1.5);
     EXPECT_EQ(follow->copyState(id), State::complete);
-    // A folder made after the start is watched too.
+    // A folder made after the start is watched too, also when the file lands
+    // in it before its watch is in place.
     QDir().mkpath(root.file("dest/new"));
     const QString later = root.file("dest/new/IMG_0042.jpg");
-    ASSERT_TRUE(waitUntil([&] {
-        write(later, "y");
-        return follow->candidates(id).contains(later);
-    }));
+    ASSERT_TRUE(write(later, "y"));
+    ASSERT_TRUE(candidateAppears(later));
     follow->stop();
     follow->stop();
     EXPECT_FALSE(follow->following());
+}
+
+// A folder moved in whole brings its files without an event of their own:
+// they are found by reading it, to the watched depth and no deeper.
+TEST_F(DragOutFollowEventsTest, AFolderMovedInWithTheFileInsideIsRead)
+{
+    ASSERT_TRUE(QDir().mkpath(root.file("elsewhere/Trip/May/Deep")));
+    ASSERT_TRUE(write(root.file("elsewhere/Trip/IMG_0042.jpg"), QByteArray(4096, 'x')));
+    ASSERT_TRUE(write(root.file("elsewhere/Trip/May/IMG_0042 2.jpg"), QByteArray(4096, 'x')));
+    ASSERT_TRUE(write(root.file("elsewhere/Trip/May/Deep/IMG_0042 3.jpg"), QByteArray(4096, 'x')));
+    ASSERT_TRUE(write(root.file("elsewhere/Trip/other.jpg"), QByteArray(4096, 'x')));
+    ASSERT_TRUE(QDir().rename(root.file("elsewhere/Trip"), root.file("dest/Trip")));
+    ASSERT_TRUE(candidateAppears(root.file("dest/Trip/May/IMG_0042 2.jpg")));
+    ASSERT_TRUE(candidateAppears(root.file("dest/Trip/IMG_0042.jpg")));
+    // A later file in the deepest watched folder still comes by its event.
+    ASSERT_TRUE(write(root.file("dest/Trip/May/IMG_0042 4.jpg"), "z"));
+    ASSERT_TRUE(candidateAppears(root.file("dest/Trip/May/IMG_0042 4.jpg")));
+    const QStringList found = follow->candidates(id);
+    EXPECT_FALSE(found.contains(root.file("dest/Trip/May/Deep/IMG_0042 3.jpg")));
+    EXPECT_FALSE(found.contains(root.file("dest/Trip/other.jpg")));
 }
 
 TEST(DragOutFollowTest, NothingToFollowStartsNoWatching)
