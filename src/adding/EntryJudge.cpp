@@ -75,12 +75,6 @@ bool isAscii(const QByteArray& bytes)
     return true;
 }
 
-// The text of a name that is not UTF-8 names another file or none.
-bool isText(const QByteArray& name)
-{
-    return isAscii(name) || FileNameText::isText(name);
-}
-
 using Verdict = EntryJudge::Verdict;
 
 Verdict acting(Verdict::Act act, QString path)
@@ -148,7 +142,9 @@ bool EntryJudge::fits(const QString& folder, const QByteArray& name)
 
 EntryJudge::Verdict EntryJudge::judge(int folderFd, const QString& folder, const FolderReader::Name& entry)
 {
-    const QString name = QFile::decodeName(entry.bytes);
+    // Most names are ASCII, whose text is their bytes as they are.
+    const bool ascii = isAscii(entry.bytes);
+    const QString name = ascii ? QString::fromLatin1(entry.bytes) : QFile::decodeName(entry.bytes);
     // System files and folders are passed over whatever they are.
     if (SystemFiles::isSystem(name))
         return {};
@@ -168,7 +164,8 @@ EntryJudge::Verdict EntryJudge::judge(int folderFd, const QString& folder, const
     if (kind == Kind::folder && FilePackage::isPackageName(name))
         return {};
     QString path = FolderWalk::join(folder, name);
-    const bool text = isText(entry.bytes);
+    // The text of a name that is not UTF-8 names another file or none.
+    const bool text = ascii || FileNameText::isText(entry.bytes);
     if (kind == Kind::folder) {
         if (!text)
             return noting(std::move(path), MediaFormats::Decision::cannotBeAdded);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -104,16 +105,22 @@ std::optional<QString> text(qint64 nanoseconds, int count, bool unknown)
 {
     if (nanoseconds < 0 || nanoseconds > 999'999'999)
         return std::nullopt;
-    QString digits = QString::number(nanoseconds).rightJustified(9, QLatin1Char('0'));
+    // Written in place: every file an add makes an item of has two of these.
+    char digits[9];
+    for (int i = 8; i >= 0; --i, nanoseconds /= 10)
+        digits[i] = char('0' + nanoseconds % 10);
+    int length = 9;
     if (unknown) {
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
+        while (length > 0 && digits[length - 1] == '0')
+            --length;
     } else {
         if (count <= 0)
             return std::nullopt;
-        digits.truncate(std::min(count, 9));
+        length = std::min(count, 9);
     }
-    return digits.isEmpty() ? std::nullopt : std::optional<QString>(digits);
+    if (length == 0)
+        return std::nullopt;
+    return QString::fromLatin1(digits, length);
 }
 
 QString listText(

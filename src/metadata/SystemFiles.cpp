@@ -38,6 +38,26 @@ const QSet<QString>& otherAppsExtensions()
     return s;
 }
 
+namespace {
+
+// Both extension sets as views of their texts, which live as long as the
+// sets: a walk looks up the extension of every name it lists without making
+// a text of it.
+const QSet<QStringView>& extensionViews()
+{
+    static const QSet<QStringView> s = [] {
+        QSet<QStringView> views;
+        for (const QString& extension : libraryExtensions())
+            views.insert(extension);
+        for (const QString& extension : otherAppsExtensions())
+            views.insert(extension);
+        return views;
+    }();
+    return s;
+}
+
+} // namespace
+
 bool isSystem(const QString& name)
 {
     const QString folded = name.normalized(QString::NormalizationForm_C).toLower();
@@ -48,8 +68,7 @@ bool isSystem(const QString& name)
     const qsizetype dot = folded.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return false;
-    const QString extension = folded.sliced(dot + 1);
-    return libraryExtensions().contains(extension) || otherAppsExtensions().contains(extension);
+    return extensionViews().contains(QStringView(folded).sliced(dot + 1));
 }
 
 } // namespace vt::SystemFiles

@@ -1,6 +1,7 @@
 #include "platform/FolderWalk.h"
 
 #include <QFile>
+#include <QStringBuilder>
 
 #include <cerrno>
 #include <climits>
@@ -186,7 +187,10 @@ bool FolderWalk::fits(const QString& path)
 
 QString FolderWalk::join(const QString& folder, const QString& name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    // One allocation: a walk joins a path for every entry it lists.
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder % name;
+    return folder % QLatin1Char('/') % name;
 }
 
 } // namespace vt

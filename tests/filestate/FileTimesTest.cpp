@@ -35,6 +35,11 @@ TEST(FileTimesTest, DigitsKeptPerFileSystem)
     EXPECT_EQ(fraction(5'000'000, "smb3"), "0050000");
     EXPECT_EQ(FileTimes::text(1'000'000'000, 9, false), std::nullopt);
     EXPECT_EQ(FileTimes::text(-1, 9, false), std::nullopt);
+    // Leading zeros are digits; a count past nine keeps all nine.
+    EXPECT_EQ(FileTimes::text(5, 0, true), "000000005");
+    EXPECT_EQ(FileTimes::text(0, 3, false), "000");
+    EXPECT_EQ(FileTimes::text(123'456'789, 12, false), "123456789");
+    EXPECT_EQ(FileTimes::text(123'456'789, 0, false), std::nullopt);
 }
 
 TEST(FileTimesTest, ListTextNeverRaisesTheSecond)
