@@ -14,7 +14,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <utility>
 
 namespace vt {
 
@@ -39,20 +41,116 @@ bool readable(const QString& path)
     return !FileStateCheck::refusesOpen(path);
 }
 
-bool available(const ImageLibrary& library, const QUuid& id)
-{
-    const auto note = library.fileNotes->constFind(id);
-    return !FileStateMerge::unavailableReason(library.missingIDs->contains(id),
-        library.changedIDs->contains(id),
-        note == library.fileNotes->constEnd() ? std::nullopt : std::optional<FileNote>(*note));
-}
-
 } // namespace
+
+struct AudioVideoPasses::Looking {
+    ImageLibrary::IDSet stopped;
+    ImageLibrary::IDSet missing;
+    ImageLibrary::IDSet changed;
+    ImageLibrary::IDMap<FileNote> notes;
+
+    bool available(const QUuid& id) const
+    {
+        const auto note = notes.constFind(id);
+        return !FileStateMerge::unavailableReason(missing.contains(id), changed.contains(id),
+            note == notes.constEnd() ? std::nullopt : std::optional<FileNote>(*note));
+    }
+    bool wanted(const QUuid& id) const { return !stopped.contains(id) && available(id); }
+};
 
 AudioVideoPasses::AudioVideoPasses(ImageLibrary& library, const DetailsSeams& seams)
     : m_library(library)
     , m_seams(seams)
 {
+}
+
+AudioVideoPasses::Looking AudioVideoPasses::lookingNow() const
+{
+    return Looking { m_library.stoppedIDs, m_library.missingIDs.get(), m_library.changedIDs.get(),
+        m_library.fileNotes.get() };
+}
+
+QList<AudioVideoPasses::Job> AudioVideoPasses::jobsOf(
+    Pass pass, const QList<ImageAsset>& items, const Looking& looking)
+{
+    QList<Job> jobs;
+    for (const ImageAsset& item : items) {
+        const std::optional<AssetMetadata>& metadata = item.metadata();
+        if (!metadata || metadata->detailsPending == true)
+            continue;
+        const ExtendedMetadata* record = item.extendedMetadata();
+        if (pass == Pass::audio) {
+            if (item.mediaKind() != MediaKind::audio || (record && record->audioInfoRead()))
+                continue;
+        } else if (item.mediaKind() != MediaKind::video
+            || (record && (record->model() || record->videoMakeRead().value_or(0) > 1))) {
+            continue;
+        }
+        if (looking.wanted(item.id()))
+            jobs << Job { item.id(), item.path() };
+    }
+    return jobs;
+}
+
+void AudioVideoPasses::look(Pass pass)
+{
+    const ImageLibrary::Items& items = m_library.assets.get();
+    if (items.size() < kLookedOnMainThread) {
+        m_walkedOnMainThread += items.size();
+        QList<Job> jobs = jobsOf(pass, items, lookingNow());
+        if (!jobs.isEmpty())
+            looked(pass, std::move(jobs));
+        return;
+    }
+    // At a million items each look took a tenth of a second of the turn that
+    // shows the opened catalog. A start meanwhile makes the pass run again.
+    (pass == Pass::audio ? audioInfoRunning : videoMakesRunning) = true;
+    QPointer<AudioVideoPasses> self(this);
+    QThreadPool::globalInstance()->start([self, pass, items = items, looking = lookingNow()]() mutable {
+        QList<Job> jobs = jobsOf(pass, items, looking);
+        // Held on, the copy would keep every item the library replaces meanwhile.
+        items = {};
+        MainDelivery::post([self, pass, jobs = std::move(jobs)]() mutable {
+            if (self)
+                self->looked(pass, std::move(jobs));
+        });
+    });
+}
+
+void AudioVideoPasses::looked(Pass pass, QList<Job> jobs)
+{
+    bool& running = pass == Pass::audio ? audioInfoRunning : videoMakesRunning;
+    bool& again = pass == Pass::audio ? audioInfoAgain : videoMakesAgain;
+    if (m_library.isClosed || jobs.isEmpty()) {
+        running = false;
+        if (std::exchange(again, false) && !m_library.isClosed)
+            look(pass);
+        return;
+    }
+    running = true;
+    if (pass == Pass::audio) {
+        QPointer<AudioVideoPasses> self(this);
+        MainDelivery::post([self, jobs] {
+            if (self)
+                self->audioChunk(jobs, 0);
+        });
+    } else {
+        QPointer<AudioVideoPasses> self(this);
+        MainDelivery::post([self, jobs] {
+            if (self)
+                self->videoChunk(jobs, 0, self->m_library.clock.uptime(), {});
+        });
+    }
+}
+
+QList<AudioVideoPasses::Job> AudioVideoPasses::stillWanted(const QList<Job>& chunk) const
+{
+    const Looking now = lookingNow();
+    QList<Job> wanted;
+    for (const Job& job : chunk)
+        if (now.wanted(job.first))
+            wanted << job;
+    return wanted;
 }
 
 // --- Audio tags
@@ -65,26 +163,7 @@ void AudioVideoPasses::readPendingAudioInfo()
         audioInfoAgain = true;
         return;
     }
-    QList<Job> jobs;
-    for (const ImageAsset& item : m_library.assets.get()) {
-        if (item.mediaKind() != MediaKind::audio || !item.metadata())
-            continue;
-        const ExtendedMetadata* record = item.extendedMetadata();
-        if (record && record->audioInfoRead())
-            continue;
-        if (item.metadata()->detailsPending == true || m_library.stoppedIDs.contains(item.id())
-            || !available(m_library, item.id()))
-            continue;
-        jobs << Job { item.id(), item.path() };
-    }
-    if (jobs.isEmpty())
-        return;
-    audioInfoRunning = true;
-    QPointer<AudioVideoPasses> self(this);
-    MainDelivery::post([self, jobs] {
-        if (self)
-            self->audioChunk(jobs, 0);
-    });
+    look(Pass::audio);
 }
 
 void AudioVideoPasses::audioChunk(QList<Job> jobs, qsizetype from)
@@ -97,17 +176,18 @@ void AudioVideoPasses::audioChunk(QList<Job> jobs, qsizetype from)
         }
         return;
     }
-    const QList<Job> chunk = jobs.mid(from, kAudioChunk);
+    const qsizetype size = std::min(kAudioChunk, jobs.size() - from);
+    const QList<Job> chunk = stillWanted(jobs.mid(from, size));
     QPointer<AudioVideoPasses> self(this);
     QThreadPool::globalInstance()->start(
-        [self, jobs = std::move(jobs), chunk, from, seam = m_seams.readAudio] {
+        [self, jobs = std::move(jobs), chunk, from, size, seam = m_seams.readAudio] {
             QList<QPair<QUuid, AudioInfo::Tags>> results;
             for (const Job& job : chunk) {
                 if (!readable(job.second))
                     continue;
                 results << qMakePair(job.first, seam ? seam(job.second) : AudioInfo::read(job.second));
             }
-            MainDelivery::post([self, jobs, results, next = from + chunk.size()] {
+            MainDelivery::post([self, jobs, results, next = from + size] {
                 if (!self)
                     return;
                 self->applyAudioInfo(results);
@@ -145,66 +225,48 @@ void AudioVideoPasses::readVideoMakes()
         videoMakesAgain = true;
         return;
     }
-    QList<Job> jobs;
-    for (const ImageAsset& item : m_library.assets.get()) {
-        if (item.mediaKind() != MediaKind::video || !item.metadata()
-            || item.metadata()->detailsPending == true)
-            continue;
-        const ExtendedMetadata* record = item.extendedMetadata();
-        if (record && (record->model() || record->videoMakeRead().value_or(0) > 1))
-            continue;
-        if (m_library.stoppedIDs.contains(item.id()) || !available(m_library, item.id()))
-            continue;
-        jobs << Job { item.id(), item.path() };
-    }
-    if (jobs.isEmpty())
-        return;
-    videoMakesRunning = true;
-    QPointer<AudioVideoPasses> self(this);
-    MainDelivery::post([self, jobs] {
-        if (self)
-            self->videoChunk(jobs, 0, self->m_library.clock.uptime(), {});
-    });
+    look(Pass::video);
 }
 
 void AudioVideoPasses::videoChunk(
     QList<Job> jobs, qsizetype from, double lastApply, QList<QPair<QUuid, VideoMake>> pending)
 {
-    const QList<Job> chunk = jobs.mid(from, kVideoChunk);
+    const qsizetype size = std::min(kVideoChunk, jobs.size() - from);
+    const QList<Job> chunk = stillWanted(jobs.mid(from, size));
     QPointer<AudioVideoPasses> self(this);
-    QThreadPool::globalInstance()->start([self, jobs = std::move(jobs), chunk, from, lastApply, pending,
-                                             unreachable = m_seams.driveKnownUnreachable,
-                                             ask = m_seams.askVideoMake] {
-        QList<QPair<QUuid, VideoMake>> results;
-        for (const Job& job : chunk) {
-            if (knownUnreachable(unreachable, job.second) || !readable(job.second))
-                continue;
-            results << qMakePair(job.first, videoMake(job.second, ask));
-        }
-        MainDelivery::post(
-            [self, jobs, from, lastApply, pending = pending + results, chunkSize = chunk.size()]() mutable {
-                if (!self)
-                    return;
-                const qsizetype next = from + chunkSize;
-                const bool last = next >= jobs.size();
-                double applied = lastApply;
-                if (!pending.isEmpty()
-                    && (last || self->m_library.clock.uptime() - lastApply >= kVideoApplyEvery)) {
-                    self->applyVideoMakes(pending);
-                    pending.clear();
-                    applied = self->m_library.clock.uptime();
-                }
-                if (!last) {
-                    self->videoChunk(std::move(jobs), next, applied, std::move(pending));
-                    return;
-                }
-                self->videoMakesRunning = false;
-                if (self->videoMakesAgain) {
-                    self->videoMakesAgain = false;
-                    self->readVideoMakes();
-                }
-            });
-    });
+    QThreadPool::globalInstance()->start(
+        [self, jobs = std::move(jobs), chunk, from, size, lastApply, pending,
+            unreachable = m_seams.driveKnownUnreachable, ask = m_seams.askVideoMake] {
+            QList<QPair<QUuid, VideoMake>> results;
+            for (const Job& job : chunk) {
+                if (knownUnreachable(unreachable, job.second) || !readable(job.second))
+                    continue;
+                results << qMakePair(job.first, videoMake(job.second, ask));
+            }
+            MainDelivery::post(
+                [self, jobs, from, lastApply, pending = pending + results, chunkSize = size]() mutable {
+                    if (!self)
+                        return;
+                    const qsizetype next = from + chunkSize;
+                    const bool last = next >= jobs.size();
+                    double applied = lastApply;
+                    if (!pending.isEmpty()
+                        && (last || self->m_library.clock.uptime() - lastApply >= kVideoApplyEvery)) {
+                        self->applyVideoMakes(pending);
+                        pending.clear();
+                        applied = self->m_library.clock.uptime();
+                    }
+                    if (!last) {
+                        self->videoChunk(std::move(jobs), next, applied, std::move(pending));
+                        return;
+                    }
+                    self->videoMakesRunning = false;
+                    if (self->videoMakesAgain) {
+                        self->videoMakesAgain = false;
+                        self->readVideoMakes();
+                    }
+                });
+        });
 }
 
 AudioVideoPasses::VideoMake AudioVideoPasses::videoMake(const QString& path, const AskVideoMake& askVideoMake)

@@ -49,6 +49,15 @@ protected:
             m_folder.write(name, "x");
         return path;
     }
+    // Pictures the passes never read, whose files are not there.
+    static ImageLibrary::Items pictureItems(qsizetype count)
+    {
+        ImageLibrary::Items items;
+        items.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            items << test::readItem(QStringLiteral("/nowhere/p%1.jpg").arg(i), MediaKind::image);
+        return items;
+    }
     QStringList audioRead()
     {
         std::lock_guard lock(m_lock);
@@ -226,21 +235,71 @@ TEST_F(AudioVideoPassesTest, OnlyQualifyingItemsAreRead)
     };
     const QString far = file(QStringLiteral("far.mov"));
     seams.driveKnownUnreachable = [far](const QString& path) { return path == far; };
-    for (const Case& c : cases) {
-        ImageLibrary library;
-        AudioVideoPasses passes(library, seams);
-        ImageAsset item = test::readItem(file(QLatin1String(c.name)), c.kind);
-        if (c.set)
-            c.set(library, item);
-        library.assets.set({ item });
-        audioReads.clear();
-        videoAsks.clear();
-        passes.readPendingAudioInfo();
-        passes.readVideoMakes();
-        ASSERT_TRUE(test::waitUntil([&] { return !passes.audioInfoRunning && !passes.videoMakesRunning; }));
-        const bool wasRead = !audioRead().isEmpty() || !asked().isEmpty();
-        EXPECT_EQ(wasRead, c.read) << c.name;
+    // Alone, looked through on the main thread; among enough pictures, off it.
+    const ImageLibrary::Items pictures = pictureItems(AudioVideoPasses::kLookedOnMainThread);
+    for (const bool large : { false, true }) {
+        for (const Case& c : cases) {
+            ImageLibrary library;
+            AudioVideoPasses passes(library, seams);
+            ImageAsset item = test::readItem(file(QLatin1String(c.name)), c.kind);
+            if (c.set)
+                c.set(library, item);
+            library.assets.set(
+                large ? pictures + ImageLibrary::Items { item } : ImageLibrary::Items { item });
+            audioReads.clear();
+            videoAsks.clear();
+            passes.readPendingAudioInfo();
+            passes.readVideoMakes();
+            ASSERT_TRUE(
+                test::waitUntil([&] { return !passes.audioInfoRunning && !passes.videoMakesRunning; }));
+            const bool wasRead = !audioRead().isEmpty() || !asked().isEmpty();
+            EXPECT_EQ(wasRead, c.read) << c.name << (large ? " among pictures" : " alone");
+            EXPECT_EQ(passes.walkedOnMainThread(), large ? 0 : 2) << c.name;
+        }
     }
+}
+
+TEST_F(AudioVideoPassesTest, ALargeCatalogIsLookedThroughOffTheMainThread)
+{
+    ImageLibrary library;
+    AudioVideoPasses passes(library, seams);
+    const ImageAsset song = test::readItem(file("song.mp3"), MediaKind::audio);
+    const ImageAsset clip = test::readItem(file("clip.mov"), MediaKind::video);
+    library.assets.set(
+        pictureItems(AudioVideoPasses::kLookedOnMainThread) + ImageLibrary::Items { song, clip });
+    passes.readPendingAudioInfo();
+    passes.readVideoMakes();
+    // Running while the look is under way: a start meanwhile is one more run.
+    EXPECT_TRUE(passes.audioInfoRunning);
+    EXPECT_TRUE(passes.videoMakesRunning);
+    passes.readPendingAudioInfo();
+    EXPECT_TRUE(passes.audioInfoAgain);
+    ASSERT_TRUE(test::waitUntil([&] { return !passes.audioInfoRunning && !passes.videoMakesRunning; }));
+    EXPECT_EQ(passes.walkedOnMainThread(), 0);
+    EXPECT_EQ(audioRead(), QStringList { song.path() });
+    EXPECT_EQ(asked(), QStringList { clip.path() });
+    EXPECT_EQ(test::itemOf(library, song.id()).extendedMetadata()->audioInfoRead(), 1);
+    EXPECT_EQ(test::itemOf(library, clip.id()).extendedMetadata()->videoMakeRead(), 2);
+    EXPECT_FALSE(passes.audioInfoAgain);
+}
+
+TEST_F(AudioVideoPassesTest, AnItemStoppedAfterTheLookIsNotRead)
+{
+    ImageLibrary library;
+    AudioVideoPasses passes(library, seams);
+    const ImageAsset song = test::readItem(file("song.mp3"), MediaKind::audio);
+    const ImageAsset stopped = test::readItem(file("stopped.mp3"), MediaKind::audio);
+    const ImageAsset clip = test::readItem(file("clip.mov"), MediaKind::video);
+    library.assets.set(
+        pictureItems(AudioVideoPasses::kLookedOnMainThread) + ImageLibrary::Items { song, stopped, clip });
+    passes.readPendingAudioInfo();
+    passes.readVideoMakes();
+    // The looks copied what they read before these: only the chunks see them.
+    library.stoppedIDs.insert(stopped.id());
+    library.missingIDs.set({ clip.id() });
+    ASSERT_TRUE(test::waitUntil([&] { return !passes.audioInfoRunning && !passes.videoMakesRunning; }));
+    EXPECT_EQ(audioRead(), QStringList { song.path() });
+    EXPECT_TRUE(asked().isEmpty());
 }
 
 TEST_F(AudioVideoPassesTest, VideoMakeTakesExifToolsColumnsInOrder)
