@@ -308,38 +308,58 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
     // of their saved place, and the ones that may hold an annotation.
     const ImageLibrary::Items& items = m_seen.items;
     const qsizetype common = std::min(items.size(), m_baseline.order.size());
+    // The items to compare are the ones that hold an annotation now or held
+    // one when saved, each with its place: joining them into a set on this
+    // thread took most of the opening's comparison at a million items.
     std::mutex joining;
     qsizetype misplaced = 0;
-    QList<QUuid> annotated;
+    qsizetype savedMet = 0;
+    QList<QUuid> compared;
+    QList<qsizetype> places;
     inParts(items.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
         qsizetype partMisplaced = 0;
-        QList<QUuid> partAnnotated;
+        qsizetype partSavedMet = 0;
+        QList<QUuid> partCompared;
+        QList<qsizetype> partPlaces;
         for (qsizetype i = from; i < to; ++i) {
             const ImageAsset& item = items.at(i);
             if (i < common && misplacedAt(i, item.id()))
                 ++partMisplaced;
-            if (item.label() || isEdited(lib, item.id()))
-                partAnnotated.append(item.id());
+            const bool saved = m_baseline.annotatedIDs.contains(item.id());
+            partSavedMet += saved ? 1 : 0;
+            if (saved || item.label() || isEdited(lib, item.id())) {
+                partCompared.append(item.id());
+                partPlaces.append(i);
+            }
         }
         const std::lock_guard lock(joining);
         misplaced += partMisplaced;
-        annotated.append(partAnnotated);
+        savedMet += partSavedMet;
+        compared.append(partCompared);
+        places.append(partPlaces);
     });
     m_misplaced = misplaced;
 
-    QSet<QUuid> compared = m_baseline.annotatedIDs;
-    compared.reserve(compared.size() + annotated.size());
-    for (const QUuid& id : std::as_const(annotated))
-        compared.insert(id);
+    // The items gone since the save whose saved annotations are to compare,
+    // when some are: the others were met in the list.
+    if (savedMet < m_baseline.annotatedIDs.size()) {
+        const QSet<QUuid> met(compared.cbegin(), compared.cend());
+        for (const QUuid& id : m_baseline.annotatedIDs) {
+            if (!met.contains(id)) {
+                compared.append(id);
+                places.append(-1);
+            }
+        }
+    }
     m_differing.clear();
-    compare(lib, compared);
+    compareEach(lib, compared, [&](qsizetype i) { return places.at(i); });
     m_followedDiffer = followedAway(lib, m_baseline);
 }
 
-void CatalogChangeTracker::compare(
-    const ImageLibrary& lib, const QSet<QUuid>& ids, const QHash<QUuid, qsizetype>& at)
+template <class PlaceOf>
+void CatalogChangeTracker::compareEach(
+    const ImageLibrary& lib, const QList<QUuid>& list, const PlaceOf& placeOf)
 {
-    const QList<QUuid> list(ids.cbegin(), ids.cend());
     m_comparedItems += list.size();
     // An edit of every item compares them all: on several threads, each only
     // reading the library, its index and the baseline while the main thread
@@ -357,8 +377,9 @@ void CatalogChangeTracker::compare(
         for (qsizetype i = from; i < to; ++i) {
             const QUuid& id = list.at(i);
             std::optional<qsizetype> place;
-            if (const auto known = at.constFind(id); known != at.cend() && items.at(*known).id() == id) {
-                place = *known;
+            if (const qsizetype known = placeOf(i);
+                known >= 0 && known < items.size() && items.at(known).id() == id) {
+                place = known;
             } else {
                 ++partLookups;
                 place = index.knownPositionOf(items, id);
@@ -379,6 +400,16 @@ void CatalogChangeTracker::compare(
         else
             m_differing.remove(list.at(i));
     }
+}
+
+void CatalogChangeTracker::compare(
+    const ImageLibrary& lib, const QSet<QUuid>& ids, const QHash<QUuid, qsizetype>& at)
+{
+    const QList<QUuid> list(ids.cbegin(), ids.cend());
+    compareEach(lib, list, [&](qsizetype i) -> qsizetype {
+        const auto known = at.constFind(list.at(i));
+        return known != at.cend() ? *known : -1;
+    });
 }
 
 bool CatalogChangeTracker::misplacedAt(qsizetype index, const QUuid& id) const

@@ -92,6 +92,10 @@ private:
     // Puts each of `ids` into the differing items or takes it out. `at` tells
     // where some of them stand: only the others are looked for in the index.
     void compare(const ImageLibrary& lib, const QSet<QUuid>& ids, const QHash<QUuid, qsizetype>& at = {});
+    // As compare, for distinct ids, where `placeOf(i)` tells where the i-th
+    // may stand; the index is asked only when that place holds another item.
+    template <class PlaceOf>
+    void compareEach(const ImageLibrary& lib, const QList<QUuid>& list, const PlaceOf& placeOf);
     bool misplacedAt(qsizetype index, const QUuid& id) const;
     // Whether the item of this id (none when the library holds none) differs from the baseline.
     bool differs(const QUuid& id, const ImageAsset* item, const ImageLibrary& lib) const;

@@ -378,6 +378,65 @@ TEST(CatalogChangeTrackerTest, ARatingOfEveryItemAndThenOfOneIsUndoneRedoneAndSa
     }
 }
 
+TEST(CatalogChangeTrackerTest, TheFirstComparisonTakesEachItemWhereItStands)
+{
+    // Enough items that the list is read on several threads; a tenth annotated
+    // when saved, some of those no longer, some others annotated since.
+    const int count = int(CatalogChangeTracker::kComparedPerThread) * 3 + 7;
+    ImageLibrary lib;
+    ImageLibrary::Items items;
+    for (int i = 0; i < count; ++i) {
+        items.append(test::picture(QStringLiteral("p%1.jpg").arg(i)));
+        if (i % 10 == 0)
+            items.last().setLabel(LabelColors::allCases[1]);
+    }
+    lib.assets.set(items);
+    auto ratings = lib.editedRatings.get();
+    ratings.insert(items[5].id(), 4);
+    lib.editedRatings.set(ratings);
+    const CatalogSaveModel::Baseline saved = CatalogSaveModel::baseline(savedFrom(lib));
+
+    struct Case {
+        const char* name;
+        std::function<void(ImageLibrary::Items&, ImageLibrary&)> change;
+        bool differs;
+        // The saved annotations whose items are gone are the only ones looked up.
+        qsizetype lookups;
+    };
+    const QList<Case> cases {
+        { "as saved", {}, false, 0 },
+        { "a label taken off", [](ImageLibrary::Items& l, ImageLibrary&) { l[20].setLabel(std::nullopt); },
+            true, 0 },
+        { "a label put on",
+            [](ImageLibrary::Items& l, ImageLibrary&) { l[21].setLabel(LabelColors::allCases[2]); }, true,
+            0 },
+        { "a rating undone",
+            [](ImageLibrary::Items& l, ImageLibrary& library) {
+                auto edits = library.editedRatings.get();
+                edits.remove(l[5].id());
+                library.editedRatings.set(edits);
+            },
+            true, 0 },
+        { "an unlabelled item gone", [](ImageLibrary::Items& l, ImageLibrary&) { l.removeAt(7); }, true, 0 },
+        { "a labelled item gone", [](ImageLibrary::Items& l, ImageLibrary&) { l.removeAt(30); }, true, 1 },
+    };
+    for (const Case& c : cases) {
+        ImageLibrary now;
+        ImageLibrary::Items changed = items;
+        now.editedRatings.set(ratings);
+        if (c.change)
+            c.change(changed, now);
+        now.assets.set(changed);
+        CatalogChangeTracker tracker;
+        tracker.reset(saved);
+        EXPECT_EQ(tracker.update(now), c.differs) << c.name;
+        EXPECT_EQ(CatalogChangeTracker::compareAll(now, saved), c.differs) << c.name;
+        EXPECT_EQ(tracker.fullComparisons(), 1) << c.name;
+        EXPECT_EQ(tracker.indexLookups(), c.lookups) << c.name;
+        EXPECT_GE(tracker.comparedItems(), count / 10) << c.name;
+    }
+}
+
 TEST(CatalogChangeTrackerTest, ASortComparesOnlyTheItemsItsListChanged)
 {
     // Enough items that the places are read on several threads.
