@@ -177,5 +177,50 @@ TEST_F(OldCatalogCatchUpTest, TheZoneGridGoesOnceTheWorkAfterOpeningHasEnded)
         QStringLiteral("Europe/Paris"));
 }
 
+// A position read without its zone has it once the catalog is read, before the
+// items are made: the item keeps the one record it was made with, and the zone
+// reaches the package with the next quiet write.
+TEST_F(OldCatalogCatchUpTest, TheZonesComeWithTheRecordsRead)
+{
+    if (test::findTool(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const QString package = m_folder.file(QStringLiteral("Old.vantorelle"));
+    test::runPython(QString::fromLatin1(kOldCatalog), { package, m_folder.path() });
+    static const QByteArray bytes = test::mapBytes({ { QStringLiteral("Europe/Paris"), 48.85, 2.35 } });
+    TimeZoneData& zones = TimeZoneData::shared();
+    zones.loadIfNeeded();
+    zones.use(TimeZoneMap::fromData(bytes),
+        { QStringLiteral("map-9"), QStringLiteral("2024-01-01"), QStringLiteral("test"),
+            TimeZoneData::MapSource::builtIn });
+
+    const Catalog::Preread preread = Catalog::preread(package);
+    ASSERT_TRUE(preread.wrapper);
+    auto catalog = Catalog::openPreread(preread, std::nullopt);
+    ASSERT_TRUE(catalog);
+    const QUuid parisID = QUuid::fromString(QLatin1String("33333333-3333-4333-8333-333333333333"));
+    const auto paris = [&]() -> std::optional<ImageAsset> {
+        for (const ImageAsset& item : catalog->library().assets.get())
+            if (item.id() == parisID)
+                return item;
+        return std::nullopt;
+    };
+    // No turn of the event loop yet: no pass after the opening has run.
+    const std::optional<ImageAsset> opened = paris();
+    ASSERT_TRUE(opened && opened->extendedMetadata());
+    EXPECT_EQ(opened->extendedMetadata()->locationZone(), QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(opened->extendedMetadata()->locationZoneMap(), QStringLiteral("map-9"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->quietDirty(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    // The zone pass after the opening found nothing left to do.
+    const std::optional<ImageAsset> later = paris();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->extendedMetadata()->locationZoneMap(), QStringLiteral("map-9"));
+    EXPECT_TRUE(later->sharesValueWith(*opened));
+}
+
 } // namespace
 } // namespace vt
