@@ -490,8 +490,11 @@ void CatchUp::fillLocationZones()
             for (const ZoneJob& job : std::as_const(jobs))
                 results.places << job.place;
             ZoneResult* out = results.values.data();
+            // While the map is still the one in use, the places the capture moments
+            // looked up already come from the zone data's cache: the grid let go of
+            // after opening is not made again for them.
             LocationZoneFill::lookUp(
-                zones, jobs.size(), [&](qsizetype i) { return std::pair(jobs.at(i).latitude, jobs.at(i).longitude); },
+                zones, LocationZoneFill::Places::cached, jobs.size(), [&](qsizetype i) { return std::pair(jobs.at(i).latitude, jobs.at(i).longitude); },
                 [&](qsizetype i, const QString& zone) { out[i] = ZoneResult { jobs.at(i).id, zone }; });
             MainDelivery::post([self, version, results = std::move(results)]() mutable {
                 // Zones of a map no longer in use are not kept; a later run looks

@@ -17,6 +17,7 @@ namespace vt::LocationZoneFill {
 namespace {
 // Fewer lookups than this per thread are made on the calling thread.
 constexpr qsizetype kLookupsPerThread = 2048;
+constexpr qsizetype kChosenPerThread = 8192;
 } // namespace
 
 bool wanted(const ExtendedMetadata& record, const QString& version, const GPSTrust& trust)
@@ -24,13 +25,13 @@ bool wanted(const ExtendedMetadata& record, const QString& version, const GPSTru
     return record.locationZoneMap() != version && GPSFacts::gpsPositionValid(record, trust);
 }
 
-void lookUp(const std::shared_ptr<const TimeZoneMap>& map, qsizetype count,
+void lookUp(const std::shared_ptr<const TimeZoneMap>& map, Places places, qsizetype count,
     const std::function<std::pair<double, double>(qsizetype)>& position,
     const std::function<void(qsizetype, const QString&)>& found)
 {
     TimeZoneData& data = TimeZoneData::shared();
     inParts(count, kLookupsPerThread, [&](qsizetype from, qsizetype to) {
-        const bool cached = data.inUseHere().map == map;
+        const bool cached = places == Places::cached && data.inUseHere().map == map;
         // One reader a part: each lookup of the map's own took its grid anew.
         const TimeZoneMap::Reader reader(*map);
         for (qsizetype i = from; i < to; ++i) {
@@ -49,17 +50,24 @@ qsizetype fillRead(QList<CatalogTile>& tiles)
         return 0;
     const QString version = inUse.mapInfo->version;
     const std::shared_ptr<const GPSTrust> trust = GPSTrust::shared().snapshot();
+    // Chosen on several threads too: judging a position costs about as much as looking it up.
+    std::vector<char> chosen(std::size_t(tiles.size()), 0);
+    inParts(tiles.size(), kChosenPerThread, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const std::optional<AssetMetadata>& metadata = tiles.at(i).metadata;
+            chosen[std::size_t(i)] = metadata && metadata->extendedMetadata
+                && wanted(*metadata->extendedMetadata, version, *trust);
+        }
+    });
     std::vector<qsizetype> places;
-    for (qsizetype i = 0; i < tiles.size(); ++i) {
-        const std::optional<AssetMetadata>& metadata = tiles.at(i).metadata;
-        if (metadata && metadata->extendedMetadata && wanted(*metadata->extendedMetadata, version, *trust))
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        if (chosen[std::size_t(i)])
             places.push_back(i);
-    }
     if (places.empty())
         return 0;
     CatalogTile* const out = tiles.data();
     lookUp(
-        inUse.map, qsizetype(places.size()),
+        inUse.map, Places::mapOnly, qsizetype(places.size()),
         [&](qsizetype i) {
             const ExtendedMetadata& record = *out[places[std::size_t(i)]].metadata->extendedMetadata;
             return std::pair(record.latitude().value_or(0), record.longitude().value_or(0));

@@ -22,12 +22,22 @@ namespace LocationZoneFill {
 // is trusted and its zone, if any, came from another map.
 bool wanted(const ExtendedMetadata& record, const QString& version, const GPSTrust& trust);
 
+// How a lookup treats the zone data's cache of places.
+enum class Places {
+    // While the map is the one in use, through the cache: the capture moments
+    // looked up the same places there already.
+    cached,
+    // From the map alone: the records will hold their zones, which the capture
+    // moments read rather than look up, and filling the cache cost more than
+    // the lookups.
+    mapOnly,
+};
+
 // Looks up `count` positions in `map`, in parts on several threads, each part
-// with a reader of its own; while the map is the one in use the places come
-// from the zone data's cache, where the capture moments find them again.
-// `position(i)` gives the latitude and longitude, `found(i, zone)` takes the
-// answer (an empty text where the map has none); both run on those threads.
-void lookUp(const std::shared_ptr<const TimeZoneMap>& map, qsizetype count,
+// with a reader of its own. `position(i)` gives the latitude and longitude,
+// `found(i, zone)` takes the answer (an empty text where the map has none);
+// both run on those threads.
+void lookUp(const std::shared_ptr<const TimeZoneMap>& map, Places places, qsizetype count,
     const std::function<std::pair<double, double>(qsizetype)>& position,
     const std::function<void(qsizetype, const QString&)>& found);
 
