@@ -1,4 +1,5 @@
 #include "adding/CatchUp.h"
+#include "adding/LocationZoneFill.h"
 
 #include "capture/CaptureDates.h"
 #include "capture/DateText.h"
@@ -473,8 +474,7 @@ void CatchUp::fillLocationZones()
             QList<ZoneJob> jobs;
             for (qsizetype place = 0; place < items.size(); ++place) {
                 const ExtendedMetadata* record = items.at(place).extendedMetadata();
-                if (!record || record->locationZoneMap() == version
-                    || !GPSFacts::gpsPositionValid(*record, *trust))
+                if (!record || !LocationZoneFill::wanted(*record, version, *trust))
                     continue;
                 jobs << ZoneJob { items.at(place).id(), place, record->latitude().value_or(0),
                     record->longitude().value_or(0) };
@@ -484,29 +484,18 @@ void CatchUp::fillLocationZones()
             items = {};
             if (jobs.isEmpty())
                 return;
-            // The map's lookups scale with threads, and the first ones make its grid.
             Results<QString> results;
             results.values.resize(jobs.size());
             results.places.reserve(jobs.size());
             for (const ZoneJob& job : std::as_const(jobs))
                 results.places << job.place;
-            // While the map is still the one in use, the places the capture moments
-            // looked up already (every item's, at opening) come from the zone data's
-            // cache: the grid let go of after opening is not made again for them.
-            TimeZoneData& data = TimeZoneData::shared();
             ZoneResult* out = results.values.data();
-            inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
-                const bool cached = data.inUseHere().map == zones;
-                // One reader a part: each lookup of the map's own took its grid anew.
-                const TimeZoneMap::Reader reader(*zones);
-                for (qsizetype i = from; i < to; ++i) {
-                    const ZoneJob& job = jobs[i];
-                    const std::optional<QString> zone = cached
-                        ? data.zone(job.latitude, job.longitude, reader)
-                        : reader.zone(job.latitude, job.longitude);
-                    out[i] = ZoneResult { jobs[i].id, zone.value_or(QString()) };
-                }
-            });
+            // While the map is still the one in use, the places the capture moments
+            // looked up already come from the zone data's cache: the grid let go of
+            // after opening is not made again for them.
+            LocationZoneFill::lookUp(
+                zones, LocationZoneFill::Places::cached, jobs.size(), [&](qsizetype i) { return std::pair(jobs.at(i).latitude, jobs.at(i).longitude); },
+                [&](qsizetype i, const QString& zone) { out[i] = ZoneResult { jobs.at(i).id, zone }; });
             MainDelivery::post([self, version, results = std::move(results)]() mutable {
                 // Zones of a map no longer in use are not kept; a later run looks
                 // them up in the map of then.

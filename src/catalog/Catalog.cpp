@@ -1,6 +1,7 @@
 #include "catalog/Catalog.h"
 
 #include "adding/CatchUp.h"
+#include "adding/LocationZoneFill.h"
 #include "catalog/CatalogChangedElsewhere.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogFormat.h"
@@ -346,6 +347,9 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
         throw CatalogError(CatalogError::damaged);
     }
     CatalogData& data = loaded.data;
+    // Before the baseline and the items share the records: each record still
+    // grows where it was read.
+    const bool zonesFilled = data.tiles && LocationZoneFill::fillRead(*data.tiles) > 0;
 
     // Nothing below fails.
     if (loaded.opening.kind == CatalogFormat::Opening::Kind::newer)
@@ -372,6 +376,9 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     m_sharpenOnOpen = std::move(read.sharpenOnOpen);
     m_stoppedOnOpen = std::move(read.stoppedOnOpen);
     m_pendingOpen = std::move(read.pending);
+    // The zones reach the package with the next write, quietly.
+    if (zonesFilled && m_pendingOpen)
+        m_pendingOpen->needsResave = true;
     // Many tiles take a while to free: another thread does it.
     if (data.tiles)
         ReleaseElsewhere::list(std::move(*data.tiles));

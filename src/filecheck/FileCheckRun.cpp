@@ -150,8 +150,10 @@ FileCheckRun::FileCheckRun(ImageLibrary& library, Seams seams)
 
 FileCheckRun::~FileCheckRun()
 {
-    // A run under way finds its generation gone and applies nothing.
+    // A run under way finds its generation gone and applies nothing, and its
+    // look stops.
     ++m_generation;
+    *m_ended = true;
     m_library.setFileChecks(nullptr);
 }
 
@@ -239,6 +241,7 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
     for (const TrashedItem& item : TrashReturns::waiting(m_library))
         if (!only || only->contains(item.asset.id()))
             snapshot.trashed.append(item.asset);
+    snapshot.ended = m_ended;
     QPointer<FileCheckRun> self(this);
     m_seams.background([self, snapshot = std::move(snapshot), disk = m_seams.disk, generation]() mutable {
         Found found = look(snapshot, disk);
@@ -283,6 +286,8 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
     }
 
     for (ImageAsset& held : items) {
+        if (snapshot.ended && snapshot.ended->load(std::memory_order_relaxed))
+            break;
         const ImageAsset item = std::move(held);
         const QString& path = item.path();
         if (!snapshot.only)

@@ -23,7 +23,9 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vt {
@@ -93,6 +95,10 @@ public:
         QHash<QUuid, QString> renamedTo; // where the folder watcher saw the files go
         // Items the last Move to Trash took out of the catalog, as they were.
         QList<ImageAsset> trashed;
+        // Set once the run's owner is gone: the look stops at its next item,
+        // as nothing it finds is wanted. At a million files a quit otherwise
+        // waited seconds for a look at files nobody would hear about.
+        std::shared_ptr<const std::atomic<bool>> ended;
     };
 
     // What the look at the files found.
@@ -196,6 +202,8 @@ private:
     bool m_running = false;
     bool m_openingRunning = false;
     quint64 m_generation = 0;
+    // Told to the looks under way when this run ends.
+    std::shared_ptr<std::atomic<bool>> m_ended = std::make_shared<std::atomic<bool>>(false);
     int m_runsStarted = 0;
     bool m_pendingFull = false;
     std::optional<NetworkCheckRule::Mode> m_pendingMode;

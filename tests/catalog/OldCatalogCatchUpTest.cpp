@@ -80,6 +80,28 @@ protected:
         return nullptr;
     }
 
+    // Writes the old catalog, puts a boundary map whose only zone is around
+    // Paris in use as `version`, and opens the catalog; null when it did not open.
+    std::unique_ptr<Catalog> openOld(const QString& version, std::shared_ptr<const TimeZoneMap>* used = nullptr)
+    {
+        const QString package = m_folder.file(QStringLiteral("Old.vantorelle"));
+        test::runPython(QString::fromLatin1(kOldCatalog), { package, m_folder.path() });
+        static const QByteArray bytes = test::mapBytes({ { QStringLiteral("Europe/Paris"), 48.85, 2.35 } });
+        const std::shared_ptr<const TimeZoneMap> map = TimeZoneMap::fromData(bytes);
+        EXPECT_TRUE(map);
+        if (used)
+            *used = map;
+        TimeZoneData& zones = TimeZoneData::shared();
+        zones.loadIfNeeded();
+        zones.use(map, { version, QStringLiteral("2024-01-01"), QStringLiteral("test"),
+                           TimeZoneData::MapSource::builtIn });
+        const Catalog::Preread preread = Catalog::preread(package);
+        EXPECT_TRUE(preread.wrapper);
+        if (!preread.wrapper)
+            return nullptr;
+        return Catalog::openPreread(preread, std::nullopt);
+    }
+
     test::TempFolder m_folder;
     QString m_exiftool = test::findTool(QStringLiteral("exiftool"));
 };
@@ -96,19 +118,7 @@ TEST_F(OldCatalogCatchUpTest, OpeningBringsEveryOlderRecordUpToDate)
         { QStringLiteral("-Make=DJI"), QStringLiteral("-GPSLatitude=46.5"),
             QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=7.5"),
             QStringLiteral("-GPSLongitudeRef=E"), QStringLiteral("-GPSStatus#=V") });
-    const QString package = m_folder.file(QStringLiteral("Old.vantorelle"));
-    test::runPython(QString::fromLatin1(kOldCatalog), { package, m_folder.path() });
-
-    static const QByteArray map = test::mapBytes({ { QStringLiteral("Europe/Paris"), 48.85, 2.35 } });
-    TimeZoneData& zones = TimeZoneData::shared();
-    zones.loadIfNeeded();
-    zones.use(TimeZoneMap::fromData(map),
-        { QStringLiteral("map-7"), QStringLiteral("2024-01-01"), QStringLiteral("test"),
-            TimeZoneData::MapSource::builtIn });
-
-    const Catalog::Preread preread = Catalog::preread(package);
-    ASSERT_TRUE(preread.wrapper);
-    auto catalog = Catalog::openPreread(preread, std::nullopt);
+    auto catalog = openOld(QStringLiteral("map-7"));
     ASSERT_TRUE(catalog);
     ASSERT_EQ(catalog->library().assets->size(), 4);
 
@@ -153,21 +163,9 @@ TEST_F(OldCatalogCatchUpTest, TheZoneGridGoesOnceTheWorkAfterOpeningHasEnded)
 {
     if (test::findTool(QStringLiteral("python3")).isEmpty())
         GTEST_SKIP() << "python3 is not installed";
-    const QString package = m_folder.file(QStringLiteral("Old.vantorelle"));
-    test::runPython(QString::fromLatin1(kOldCatalog), { package, m_folder.path() });
-    static const QByteArray bytes = test::mapBytes({ { QStringLiteral("Europe/Paris"), 48.85, 2.35 } });
-    const std::shared_ptr<const TimeZoneMap> map = TimeZoneMap::fromData(bytes);
-    ASSERT_TRUE(map);
-    TimeZoneData& zones = TimeZoneData::shared();
-    zones.loadIfNeeded();
-    zones.use(map,
-        { QStringLiteral("map-8"), QStringLiteral("2024-01-01"), QStringLiteral("test"),
-            TimeZoneData::MapSource::builtIn });
-
-    const Catalog::Preread preread = Catalog::preread(package);
-    ASSERT_TRUE(preread.wrapper);
-    auto catalog = Catalog::openPreread(preread, std::nullopt);
-    ASSERT_TRUE(catalog);
+    std::shared_ptr<const TimeZoneMap> map;
+    auto catalog = openOld(QStringLiteral("map-8"), &map);
+    ASSERT_TRUE(catalog && map);
     ASSERT_TRUE(test::waitUntil([&] {
         const ExtendedMetadata* paris = record(*catalog, "33333333-3333-4333-8333-333333333333");
         return paris && paris->locationZoneMap() == QStringLiteral("map-8");
@@ -175,6 +173,38 @@ TEST_F(OldCatalogCatchUpTest, TheZoneGridGoesOnceTheWorkAfterOpeningHasEnded)
     EXPECT_TRUE(test::waitUntil([&] { return map->decodedPolygons() == 0; }));
     EXPECT_EQ(record(*catalog, "33333333-3333-4333-8333-333333333333")->locationZone(),
         QStringLiteral("Europe/Paris"));
+}
+
+// A position read without its zone has it once the catalog is read, before the
+// items are made: the item keeps the one record it was made with, and the zone
+// reaches the package with the next quiet write.
+TEST_F(OldCatalogCatchUpTest, TheZonesComeWithTheRecordsRead)
+{
+    if (test::findTool(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    auto catalog = openOld(QStringLiteral("map-9"));
+    ASSERT_TRUE(catalog);
+    const QUuid parisID = QUuid::fromString(QLatin1String("33333333-3333-4333-8333-333333333333"));
+    const auto paris = [&]() -> std::optional<ImageAsset> {
+        for (const ImageAsset& item : catalog->library().assets.get())
+            if (item.id() == parisID)
+                return item;
+        return std::nullopt;
+    };
+    // No turn of the event loop yet: no pass after the opening has run.
+    const std::optional<ImageAsset> opened = paris();
+    ASSERT_TRUE(opened && opened->extendedMetadata());
+    EXPECT_EQ(opened->extendedMetadata()->locationZone(), QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(opened->extendedMetadata()->locationZoneMap(), QStringLiteral("map-9"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->quietDirty(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    // The zone pass after the opening found nothing left to do.
+    const std::optional<ImageAsset> later = paris();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->extendedMetadata()->locationZoneMap(), QStringLiteral("map-9"));
+    EXPECT_TRUE(later->sharesValueWith(*opened));
 }
 
 } // namespace

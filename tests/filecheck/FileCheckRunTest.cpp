@@ -956,5 +956,27 @@ TEST_F(FileCheckRunTest, DraggedOutMovesAreWaitedForUntilTheirDeadline)
     EXPECT_TRUE(library.pendingDragOutMoveIDs.isEmpty()) << "past the deadline nothing is waited for";
 }
 
+// A look under way stops at its next file once its run has ended, as when the
+// catalog closes for a quit: nothing it would find is wanted, and the quit
+// waited for it.
+TEST_F(FileCheckRunTest, ALookStopsOnceItsRunHasEnded)
+{
+    QStringList paths;
+    for (int i = 0; i < 5; ++i)
+        paths << add(QStringLiteral("/p/%1.jpg").arg(i)).path();
+    run->checkMissingFiles(std::nullopt, Mode::always);
+    whileClassifying = [&](const QString& path) {
+        if (path == paths.at(1))
+            run.reset();
+    };
+    ASSERT_EQ(jobs.size(), 1u);
+    std::function<void()> look = std::move(jobs.front());
+    jobs.pop_front();
+    look();
+    EXPECT_EQ(classified, paths.mid(0, 2));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 } // namespace vt
