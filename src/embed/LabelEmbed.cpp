@@ -149,7 +149,7 @@ void checkIn(std::shared_ptr<ExifToolSession> session)
 
 void endSession()
 {
-    ReadingPool::shared().endWriters();
+    ReadingPool::shared().lingerWriters();
 }
 
 QString startupDiskName()
