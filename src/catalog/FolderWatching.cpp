@@ -5,6 +5,7 @@
 #include "library/FileChecking.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathText.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -51,6 +52,23 @@ FolderWatching::FolderWatching(ImageLibrary& library, Seams seams)
             m_library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::dueOnly);
     });
     connect(&library, &ImageLibrary::watchFoldersChanged, this, &FolderWatching::restart);
+    // A Move to Trash or its undo changes the files awaited back; the value is
+    // stored after its subscribers are told.
+    m_undo = library.undoAction.subscribe(
+        [this](const std::optional<UndoableAction>&) {
+            if (m_awaitedQueued)
+                return;
+            m_awaitedQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_awaitedQueued = false;
+                    if (m_folders)
+                        watchExactly(*m_folders + awaitedFiles(*m_folders));
+                },
+                Qt::QueuedConnection);
+        },
+        Published<std::optional<UndoableAction>>::Start::skipCurrentValue);
 }
 
 FolderWatching::~FolderWatching()
@@ -86,6 +104,25 @@ void FolderWatching::restart()
 
 void FolderWatching::applyWatchFolders(const QStringList& folders)
 {
+    m_folders = folders;
+    watchExactly(folders + awaitedFiles(folders));
+}
+
+QStringList FolderWatching::awaitedFiles(const QStringList& folders) const
+{
+    QStringList files;
+    for (const TrashedItem& item : TrashReturns::waiting(m_library)) {
+        const QString path = PathText::canonical(item.asset.path());
+        const bool covered = std::any_of(folders.cbegin(), folders.cend(),
+            [&path](const QString& folder) { return PathText::isInside(path, folder); });
+        if (!covered && !files.contains(path))
+            files << path;
+    }
+    return files;
+}
+
+void FolderWatching::watchExactly(const QStringList& folders)
+{
     if (m_watcher && m_watcher->watchedPaths() == folders)
         return;
     if (m_starting == folders)
@@ -117,6 +154,7 @@ void FolderWatching::stop()
 {
     ++m_foldersRun;
     m_starting.reset();
+    m_folders.reset();
     stopWatcher(m_watcher);
     m_catchUp.stop();
 }

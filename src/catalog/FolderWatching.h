@@ -3,6 +3,7 @@
 #include "filestate/BurstCounter.h"
 #include "filestate/FolderWatcher.h"
 #include "find/PathIndex.h"
+#include "platform/Published.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -54,8 +55,10 @@ public:
     // Works out the folders of the items and roots off the main thread, then
     // applies them.
     void restart();
-    // Watches exactly these folders: nothing happens when the watcher watches
-    // them already or is being made for them.
+    // Watches these folders, and the files of the last Move to Trash that
+    // another program may put back where no folder watched covers them:
+    // nothing happens when the watcher watches them already or is being made
+    // for them.
     void applyWatchFolders(const QStringList& folders);
     void stop();
     // The folders watched now; empty when nothing is watched.
@@ -74,10 +77,19 @@ public:
     QTimer& catchUpTimer() { return m_catchUp; }
 
 private:
+    // The files of the last Move to Trash not yet back, outside `folders`.
+    QStringList awaitedFiles(const QStringList& folders) const;
+    void watchExactly(const QStringList& paths);
+
     ImageLibrary& m_library;
     Seams m_seams;
     std::unique_ptr<FolderWatcher> m_watcher;
     std::optional<QStringList> m_starting;
+    // The folders last applied, before the awaited files are added; none
+    // before the first and after stop().
+    std::optional<QStringList> m_folders;
+    Subscription m_undo;
+    bool m_awaitedQueued = false;
     quint64 m_foldersRun = 0;
     // The items' path index and the revision of the items it was built for.
     std::optional<std::pair<std::uint64_t, std::shared_ptr<const PathIndex<QUuid>>>> m_pathIndex;

@@ -288,7 +288,9 @@ std::unique_ptr<FolderWatcher> FolderWatcher::make(
     for (const QString& folder : folders) {
         const QString path = PathText::canonical(folder);
         struct stat info { };
-        if (::stat(encoded(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        const bool there = ::stat(encoded(path).constData(), &info) == 0;
+        // A file not there (yet) is awaited under its name in its folder.
+        if ((there && !S_ISDIR(info.st_mode)) || (!there && errno == ENOENT))
             state->watchFile(path);
         else
             state->watchTree(path, true, false);

@@ -1,10 +1,16 @@
 #include "CatalogRoad.h"
 
+#include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
+#include "catalog/FolderWatching.h"
 #include "filecheck/FileCheckRun.h"
 #include "library/ImageLibrary.h"
 #include "platform/FileIdentity.h"
 #include "support/DesktopTrash.h"
 #include "support/TestSupport.h"
+#include "window/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindowController.h"
+#include "window/ui/FileRechecks.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -108,6 +114,37 @@ TEST_F(OwnWorkRoadsTest, APhotoPutBackFromTheTrashSoonAfterMoveToTrashComesBack)
         EXPECT_EQ(statuses.last(),
             QString::fromUtf8("“%1” put back outside Vantorelle").arg(photo.path().section(u'/', -1)));
     }
+}
+
+// Photos added as files of their own, not as a folder: once the one put in
+// the Trash is gone from its folder, a check of everything works out the
+// watched places again, and the put-back must still be seen there.
+TEST_F(OwnWorkRoadsTest, ALooseFilePutBackFromTheTrashAfterACheckOfEverythingComesBack)
+{
+    const QString trash = home.file(QStringLiteral("Trash"));
+    const ImageLibrary::Items items = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
+    const ImageAsset& lake = items.at(0);
+    open(items, QStringList { lake.path(), items.at(1).path() });
+    library().selectedIDs.set({ lake.id() });
+    answerNext(QStringLiteral("Move to Trash"));
+    perform(QStringLiteral("moveToTrash:"));
+    // The check of the window coming to the front as the alert goes has run.
+    const FileRechecks& rechecks = catalogWindow().controller().rechecks();
+    ASSERT_TRUE(test::waitUntil([&] { return !item(lake) && !rechecks.focusDebounce().isActive() && settled(); }));
+    library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+    const FolderWatching& watching = catalog->work().folderWatching();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !rechecks.focusDebounce().isActive() && settled() && !watching.starting()
+            && !watching.watched().isEmpty();
+    }));
+    const std::optional<QString> trashed = test::DesktopTrash::whereTrashed(lake.path(), trash);
+    ASSERT_TRUE(trashed);
+
+    ASSERT_EQ(test::DesktopTrash::restore(*trashed), std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return item(lake) && settled(); }));
+    EXPECT_EQ(item(lake)->path(), lake.path());
+    EXPECT_NE(menuTitle(QStringLiteral("undoLastAction:")), QStringLiteral("Undo Move to Trash"));
+    EXPECT_EQ(statuses.last(), QString::fromUtf8("“lake.jpg” put back outside Vantorelle"));
 }
 
 } // namespace

@@ -316,6 +316,34 @@ TEST(FolderWatcherTest, AFileWatchedOnItsOwnTellsOnlyOfItself)
     ASSERT_TRUE(test::waitUntil([&] { return anyRescan(got); }));
 }
 
+// A file not there when the watch is made (in the Trash, say) is awaited
+// under its name in its folder: it tells of itself coming back, and of
+// nothing else in that folder.
+TEST(FolderWatcherTest, AFileNotThereIsAwaitedUnderItsName)
+{
+    test::TempFolder folder;
+    const QString base = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/elsewhere")) && QDir().mkpath(base + QStringLiteral("/loose")));
+    ASSERT_TRUE(folder.write(QStringLiteral("elsewhere/lake.jpg"), "x"));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/mist.jpg"), "x"));
+    OwnFileChanges own;
+    FolderWatcher::Seams seams;
+    seams.own = &own;
+    Deliveries got;
+    const QString lake = base + QStringLiteral("/loose/lake.jpg");
+    auto watcher = FolderWatcher::make({ lake }, 0.2, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/mist.jpg"), "changed"));
+    ASSERT_TRUE(QFile::rename(base + QStringLiteral("/elsewhere/lake.jpg"), lake));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(lake); }));
+    EXPECT_EQ(got.paths(), QSet<QString> { lake });
+    EXPECT_FALSE(anyRescan(got));
+
+    // No folder to wait in: nothing is watched.
+    EXPECT_FALSE(FolderWatcher::make({ base + QStringLiteral("/gone/lake.jpg") }, 0.2, got.handler(), seams));
+}
+
 // More events than the kernel queues while the reader is held: the owner is
 // told to look at everything.
 TEST(FolderWatcherTest, AnOverflowBecomesALookAtEverything)
