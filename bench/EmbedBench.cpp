@@ -7,7 +7,9 @@
 // IIM character set and the metadata date, as the lanes' plan gives them), and
 // six processes of the first kind over a sixth each. Each is run `runs` times on
 // fresh copies; min, median and max, and each run's processor seconds (the
-// lanes' writing sessions included).
+// lanes' writing sessions included, those kept warm between runs too). The
+// lanes start warm from the second run on, as a second embed run of the
+// application does.
 //
 //   bench_embed [files=200] [runs=3]
 #include "ReadingRuns.h"
@@ -17,6 +19,7 @@
 #include "embed/EmbedScheduler.h"
 #include "embed/IIMTwin.h"
 #include "embed/LabelEmbed.h"
+#include "embed/WriterWarmUp.h"
 #include "metadata/ExifToolSession.h"
 #include "support/PrivateHome.h"
 
@@ -32,15 +35,41 @@
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace vt;
 
-// Processor seconds of this process and its ended children so far.
-double processorSeconds()
+// Processor seconds of the live children (the writing sessions kept warm).
+double liveChildSeconds()
 {
     double total = 0;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.trimmed())));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                total += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
+        }
+    }
+    return total;
+}
+
+// Processor seconds of this process and its children so far.
+double processorSeconds()
+{
+    double total = liveChildSeconds();
     for (const int who : { RUSAGE_SELF, RUSAGE_CHILDREN }) {
         struct rusage usage { };
         ::getrusage(who, &usage);
@@ -57,6 +86,7 @@ struct Lanes {
     double seconds = 0;
     int failed = 0;
     std::uint64_t commands = 0;
+    std::uint64_t sessions = 0;
     QString limits;
 };
 
@@ -90,9 +120,11 @@ Lanes lanes(const std::vector<QString>& files)
     const QList<LabelEmbed::FieldEdit>& edits = ::edits();
     std::atomic<int> failed = 0;
     const std::uint64_t commands = ExifToolSession::commandCount();
+    const std::uint64_t sessions = ExifToolSession::startCount();
     QElapsedTimer timer;
     timer.start();
     // As the embed worker runs them.
+    WriterWarmUp::start(std::min(3, (int(files.size()) + 15) / 16));
     EmbedScheduler scheduler(6, 8, 30, 10);
     scheduler.runBatches(
         int(files.size()), [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
@@ -110,6 +142,7 @@ Lanes lanes(const std::vector<QString>& files)
         16);
     Lanes out { double(timer.nsecsElapsed()) / 1e9, failed.load(), 0 };
     out.commands = ExifToolSession::commandCount() - commands;
+    out.sessions = ExifToolSession::startCount() - sessions;
     const auto lanes = scheduler.lanes();
     for (const int limit : lanes.at(QStringLiteral("/")).tuner.history)
         out.limits += QString::number(limit) + QLatin1Char(' ');
@@ -199,11 +232,11 @@ int main(int argc, char** argv)
         sixSeconds.push_back(batch(sixFiles, 6));
         const double sixCPU = processorSeconds() - cpu;
         laneSeconds.push_back(lane.seconds);
-        std::printf("run %d: lanes %.2f s, %.2f s of processor (%d failed, %.1f files a command, files at once %s);"
+        std::printf("run %d: lanes %.2f s, %.2f s of processor (%d failed, %.1f files a command, %d sessions started, files at once %s);"
                     " one exiftool %.2f s, %.2f s of processor; the lanes' tags %.2f s, %.2f s of processor;"
                     " six %.2f s, %.2f s of processor\n",
             run + 1, lane.seconds, laneCPU, lane.failed,
-            double(count) / double(std::max<std::uint64_t>(1, lane.commands)), qPrintable(lane.limits.trimmed()),
+            double(count) / double(std::max<std::uint64_t>(1, lane.commands)), int(lane.sessions), qPrintable(lane.limits.trimmed()),
             oneSeconds.back(), oneCPU, sameSeconds.back(), sameCPU, sixSeconds.back(), sixCPU);
     }
     std::printf("%d files, %d runs\n", count, runs);

@@ -227,21 +227,36 @@ private:
                         + QString::fromLocal8Bit(std::strerror(errno)));
         }
 
-        const auto probe = [this](bool Probes::*needed, std::optional<QString> Replies::*reply,
-                               const QStringList& arguments) {
-            const QList<Entry*> entries = open([needed](const Entry& entry) { return entry.probes.*needed; });
-            const QHash<const Entry*, QString> replies = askOriginals(arguments, entries);
-            for (Entry* entry : entries) {
-                if (replies.contains(entry))
-                    entry->replies.*reply = replies.value(entry);
-                else
-                    again(*entry);
-            }
+        // The structure probes of every file share one command, asking each
+        // tag that some file of it needs.
+        struct StructProbe {
+            bool Probes::*needed;
+            std::optional<QString> Replies::*reply;
+            QString tag;
         };
-        probe(&Probes::locationCreated, &Replies::locationCreated,
-            tagRead({ "-struct", "-XMP-iptcExt:LocationCreated" }));
-        probe(&Probes::locationShown, &Replies::locationShown, tagRead({ "-struct", "-XMP-iptcExt:LocationShown" }));
-        probe(&Probes::orientation, &Replies::orientation, tagRead({ "-XMP-tiff:Orientation#" }));
+        const StructProbe structProbes[] = {
+            { &Probes::locationCreated, &Replies::locationCreated, QStringLiteral("-XMP-iptcExt:LocationCreated") },
+            { &Probes::locationShown, &Replies::locationShown, QStringLiteral("-XMP-iptcExt:LocationShown") },
+            { &Probes::orientation, &Replies::orientation, QStringLiteral("-XMP-tiff:Orientation#") },
+        };
+        QStringList structTags;
+        for (const StructProbe& probe : structProbes)
+            if (!open([&probe](const Entry& entry) { return entry.probes.*probe.needed; }).isEmpty())
+                structTags << probe.tag;
+        const QList<Entry*> probed = open([](const Entry& entry) {
+            return entry.probes.locationCreated || entry.probes.locationShown || entry.probes.orientation;
+        });
+        const QHash<const Entry*, QString> structReplies
+            = askOriginals(tagRead(QStringList { QStringLiteral("-struct") } + structTags), probed);
+        for (Entry* entry : probed) {
+            if (!structReplies.contains(entry)) {
+                again(*entry);
+                continue;
+            }
+            for (const StructProbe& probe : structProbes)
+                if (entry->probes.*probe.needed)
+                    entry->replies.*probe.reply = structReplies.value(entry);
+        }
 
         const QDateTime now = m_seams.now ? m_seams.now() : QDateTime::currentDateTimeUtc();
         m_metadataDate = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());

@@ -4,6 +4,7 @@
 #include "adding/StallWatch.h"
 #include "embed/EmbedCommands.h"
 #include "embed/EmbedScheduler.h"
+#include "embed/WriterWarmUp.h"
 #include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/EmbedGuard.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace vt {
@@ -30,6 +32,8 @@ constexpr double kStallLimit = 60;
 // command's start-up work is a small share, few enough that a stop or a stalled
 // drive holds back little.
 constexpr int kFilesPerCommand = 16;
+// The lanes of one drive mostly settle at two or three batches at once.
+constexpr int kWarmSessions = 3;
 const QString kNotWritableYet = QStringLiteral(
     "this change cannot be written to the file yet. It stays saved in the catalog and remains pending");
 const QString kStoppedCode = QLatin1String(EmbedStall::code);
@@ -88,6 +92,10 @@ EmbedWorker::~EmbedWorker() = default;
 
 void EmbedWorker::operator()()
 {
+    // Sessions for the first batches, started while the first one is written.
+    if (!m_seams.write)
+        WriterWarmUp::start(
+            std::min<int>(kWarmSessions, (int(m_targets.size()) + kFilesPerCommand - 1) / kFilesPerCommand));
     EmbedScheduler scheduler(6, 8, 30, 10);
     scheduler.runBatches(
         int(m_targets.size()),

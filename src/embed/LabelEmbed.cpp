@@ -149,7 +149,7 @@ void checkIn(std::shared_ptr<ExifToolSession> session)
 
 void endSession()
 {
-    ReadingPool::shared().endWriters();
+    ReadingPool::shared().lingerWriters();
 }
 
 QString startupDiskName()
@@ -269,7 +269,9 @@ Plan plan(
     for (const FieldEdit& edit : fields) {
         if (edit.value.kind != MetaFieldWriter::Value::Kind::orientation)
             continue;
-        if (replies.orientation && replies.orientation->contains(QLatin1String("\"Orientation\"")))
+        // The reply may hold other tags: only a tag of its own counts, not a structure's member.
+        if (replies.orientation
+            && ExifToolJSON::firstObject(*replies.orientation).value_or(QJsonObject()).contains(QStringLiteral("Orientation")))
             xmpOrientation
                 = QStringLiteral("-XMP-tiff:Orientation#=") + QString::number(edit.value.number.value_or(0));
         break;

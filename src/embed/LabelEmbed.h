@@ -70,7 +70,8 @@ inline constexpr char scratchPrefix[] = "LabelEmbed-";
 // Lending and taking back writing sessions (the metadata tool's pool).
 std::shared_ptr<ExifToolSession> checkOut();
 void checkIn(std::shared_ptr<ExifToolSession> session);
-// Ends every idle writing session; after each embed run.
+// After each embed run: the idle writing sessions stay warm for the next run
+// for a while, then end (the pool's writer linger).
 void endSession();
 
 // Removes scratch folders in `root` whose write has ended: their owner no longer

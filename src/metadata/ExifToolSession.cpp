@@ -55,11 +55,17 @@ QString ownPart(const QByteArray& bytes)
 
 namespace {
 std::atomic<std::uint64_t> commandsRun = 0;
+std::atomic<std::uint64_t> sessionsStarted = 0;
 } // namespace
 
 std::uint64_t ExifToolSession::commandCount()
 {
     return commandsRun.load();
+}
+
+std::uint64_t ExifToolSession::startCount()
+{
+    return sessionsStarted.load();
 }
 
 ExifToolSession::ExifToolSession()
@@ -114,6 +120,7 @@ std::shared_ptr<ExifToolSession> ExifToolSession::start(
         session->m_shutDown = true;
         throw ExifToolSessionError::sessionFailed(error);
     }
+    ++sessionsStarted;
     return session;
 }
 

@@ -58,6 +58,8 @@ public:
 
     // Commands run by every session of the process so far, for tests and benches.
     static std::uint64_t commandCount();
+    // Sessions started by the process so far, for tests and benches.
+    static std::uint64_t startCount();
 
     // Standard-error text of the current command, waiting up to about 0.2 s for some.
     std::optional<QString> drainErrorText();

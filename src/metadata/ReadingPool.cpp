@@ -167,13 +167,24 @@ void ReadingPool::timerLoop()
 {
     std::unique_lock lock(m_lock);
     while (!m_timerQuit) {
+        const Clock::time_point now = Clock::now();
+        if (m_writerStop && now >= *m_writerStop) {
+            m_writerStop.reset();
+            // A run still writing ends with a linger of its own.
+            if (m_writersLent == 0 && m_warming == 0)
+                stopIdleWriters(lock);
+            continue;
+        }
         if (m_checks.empty()) {
-            m_timerWake.wait(lock);
+            if (m_writerStop)
+                m_timerWake.wait_until(lock, *m_writerStop);
+            else
+                m_timerWake.wait(lock);
             continue;
         }
         const IdleCheck check = m_checks.front();
-        if (Clock::now() < check.due) {
-            m_timerWake.wait_until(lock, check.due);
+        if (now < check.due) {
+            m_timerWake.wait_until(lock, m_writerStop ? std::min(check.due, *m_writerStop) : check.due);
             continue;
         }
         m_checks.pop_front();
@@ -247,6 +258,7 @@ void ReadingPool::endOfRun()
     }
     m_cond.notify_all();
     endSession();
+    endWriters();
     std::set<QString> copies;
     {
         std::lock_guard lock(m_lock);
@@ -297,44 +309,125 @@ std::shared_ptr<ExifToolSession> ReadingPool::lendWriter()
 {
     {
         std::unique_lock lock(m_lock);
-        while (!m_idleWriters.empty()) {
-            Session session = std::move(m_idleWriters.back());
-            m_idleWriters.pop_back();
-            if (session->isAlive())
-                return session;
-            session->shutdown();
+        for (;;) {
+            if (!m_idleWriters.empty()) {
+                Session session = std::move(m_idleWriters.back());
+                m_idleWriters.pop_back();
+                if (session->isAlive()) {
+                    ++m_writersLent;
+                    return session;
+                }
+                session->shutdown();
+                continue;
+            }
+            // A session warming up is further on than one started now.
+            if (m_warming > m_warmClaims) {
+                ++m_warmClaims;
+                m_cond.wait(lock, [this] { return !m_idleWriters.empty() || m_warming < m_warmClaims; });
+                --m_warmClaims;
+                continue;
+            }
+            break;
         }
+        ++m_writersLent;
     }
-    const auto tool = toolLocation();
-    if (!tool)
-        throw ExifToolSessionError::sessionFailed(QStringLiteral("ExifTool was not found"));
-    return ExifToolSession::start(tool->script, tool->lib);
+    try {
+        const auto tool = toolLocation();
+        if (!tool)
+            throw ExifToolSessionError::sessionFailed(QStringLiteral("ExifTool was not found"));
+        return ExifToolSession::start(tool->script, tool->lib);
+    } catch (...) {
+        std::lock_guard lock(m_lock);
+        --m_writersLent;
+        throw;
+    }
 }
 
 void ReadingPool::giveBackWriter(std::shared_ptr<ExifToolSession> session)
 {
     if (!session)
         return;
-    if (session->isAlive()) {
-        std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
+    --m_writersLent;
+    if (session->isAlive() && !m_ended) {
         m_idleWriters.push_back(std::move(session));
+        m_cond.notify_all();
         return;
     }
+    lock.unlock();
     session->shutdown();
 }
 
-void ReadingPool::endWriters()
+void ReadingPool::warmWriters(int count, std::function<void(ExifToolSession&)> warmUp)
 {
-    std::vector<Session> taken;
+    std::unique_lock lock(m_lock);
+    if (m_ended)
+        return;
+    if (m_warming == 0)
+        joinWarmers(lock);
+    for (int have = int(m_idleWriters.size()) + m_warming; have < count; ++have) {
+        ++m_warming;
+        m_warmers.emplace_back([this, warmUp] {
+            Session session;
+            try {
+                if (const auto tool = toolLocation()) {
+                    session = ExifToolSession::start(tool->script, tool->lib);
+                    warmUp(*session);
+                }
+            } catch (...) {
+                // A session that cannot start or warm up is started again when lent.
+            }
+            std::unique_lock lock(m_lock);
+            --m_warming;
+            if (session && session->isAlive() && !m_ended)
+                m_idleWriters.push_back(std::move(session));
+            m_cond.notify_all();
+            lock.unlock();
+            if (session)
+                session->shutdown();
+        });
+    }
+}
+
+void ReadingPool::joinWarmers(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<std::thread> warmers;
+    warmers.swap(m_warmers);
+    lock.unlock();
+    for (std::thread& warmer : warmers)
+        warmer.join();
+    lock.lock();
+}
+
+void ReadingPool::lingerWriters()
+{
     {
         std::lock_guard lock(m_lock);
-        taken.swap(m_idleWriters);
+        m_writerStop = Clock::now()
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_timing.writerLinger));
     }
+    m_timerWake.notify_all();
+}
+
+void ReadingPool::stopIdleWriters(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<Session> taken;
+    taken.swap(m_idleWriters);
+    lock.unlock();
     std::vector<std::thread> stoppers;
     for (Session& session : taken)
         stoppers.emplace_back([session] { session->shutdown(); });
     for (std::thread& stopper : stoppers)
         stopper.join();
+    lock.lock();
+}
+
+void ReadingPool::endWriters()
+{
+    std::unique_lock lock(m_lock);
+    m_writerStop.reset();
+    joinWarmers(lock);
+    stopIdleWriters(lock);
 }
 
 int ReadingPool::idleWriterCount()

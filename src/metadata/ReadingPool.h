@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,8 @@ public:
         double idleStop = 3.0; // seconds after a give-back before idle sessions stop
         double endWait = 3.0; // most seconds endSession() waits for reads in progress
         double stallLimit = 20.0;
+        // seconds writing sessions stay warm after an embed run, so the next run starts none
+        double writerLinger = 60.0;
     };
 
     // The application's one pool; it lives for the whole run.
@@ -80,12 +83,21 @@ public:
 
     // Writing sessions: kept apart from the reading ones and without their limit
     // (the embed scheduler bounds how many files are written at once); the most
-    // recently given back is lent first. Throws ExifToolSessionError when no
-    // session can be started (no ExifTool, no Perl, a failed launch).
+    // recently given back is lent first; with none idle, a session still warming
+    // up is waited for rather than another started. Throws ExifToolSessionError
+    // when no session can be started (no ExifTool, no Perl, a failed launch).
     std::shared_ptr<ExifToolSession> lendWriter();
     // A dead or abandoned session is shut down and dropped.
     void giveBackWriter(std::shared_ptr<ExifToolSession> session);
-    // Ends every idle writing session; lent ones come back and stay until the next end.
+    // Starts writing sessions in the background until `count` are idle or warming
+    // up; each runs `warmUp` (its first write pays ExifTool's loading of its
+    // writers) before it joins the idle ones.
+    void warmWriters(int count, std::function<void(ExifToolSession&)> warmUp);
+    // Idle writing sessions end once `writerLinger` seconds pass after this call
+    // with none lent or warming; a later call moves the end on.
+    void lingerWriters();
+    // Ends every idle writing session now; lent ones come back and stay until the
+    // next end. Waits for sessions warming up, which then end too.
     void endWriters();
     int idleWriterCount();
 
@@ -97,6 +109,8 @@ private:
     void giveBack(Session session);
     void stopSessions(std::vector<Session> sessions);
     void timerLoop();
+    void stopIdleWriters(std::unique_lock<std::mutex>& lock);
+    void joinWarmers(std::unique_lock<std::mutex>& lock);
 
     const Timing m_timing;
     std::mutex m_lock;
@@ -110,6 +124,12 @@ private:
     bool m_ended = false;
     std::set<QString> m_liveCopies;
     std::vector<Session> m_idleWriters;
+    int m_writersLent = 0;
+    int m_warming = 0;
+    // Lenders waiting for one of the sessions warming up.
+    int m_warmClaims = 0;
+    std::vector<std::thread> m_warmers;
+    std::optional<Clock::time_point> m_writerStop;
 
     // Idle stops due: when, and the use count at the give-back that asked for it.
     struct IdleCheck {

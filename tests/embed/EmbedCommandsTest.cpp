@@ -113,6 +113,52 @@ TEST_F(EmbedCommandsTest, FilesWithTheSameEditsShareEachCommand)
     EXPECT_EQ(commandsOf({ files.first() }, outcomes), 3u);
 }
 
+// The structure probes a file's edits need (LocationCreated, Location Shown, the
+// XMP orientation) are one command over every file, beside the IIM probe.
+TEST_F(EmbedCommandsTest, EditsNeedingSeveralProbesAskThemInOneCommand)
+{
+    ShownPlace oslo;
+    oslo.city = QStringLiteral("Oslo, sentrum");
+    const QList<FieldEdit> placed { fieldEdit(MetaField::city, Value::string(QStringLiteral("Oslo"))),
+        fieldEdit(MetaField::locationShown, Value::places({ oslo }, {})),
+        fieldEdit(MetaField::orientation, Value::orientation(6)) };
+    const QString turned = picture(QStringLiteral("turned.jpg"));
+    ASSERT_FALSE(test::runTool(QStringLiteral("exiftool"),
+        { QStringLiteral("-overwrite_original"), QStringLiteral("-XMP-tiff:Orientation#=1"), turned })
+                     .isEmpty());
+    // Two places of creation: which one the city belongs to is not known.
+    const QString twice = picture(QStringLiteral("twice.jpg"));
+    ASSERT_FALSE(test::runTool(QStringLiteral("exiftool"),
+        { QStringLiteral("-overwrite_original"), QStringLiteral("-XMP-iptcExt:LocationCreated=[{City=Aa},{City=Bb}]"),
+            twice })
+                     .isEmpty());
+    const QList<EmbedCommands::File> files { { placed, turned },
+        { { fieldEdit(MetaField::city, Value::string(QStringLiteral("Bergen"))) }, twice } };
+    QList<EmbedCommands::Outcome> outcomes;
+    // The structure probe, the IIM probe, and a write and a read-back for each set of edits.
+    EXPECT_EQ(commandsOf(files, outcomes), 6u);
+    ASSERT_EQ(outcomes.size(), 2);
+    for (const EmbedCommands::Outcome& outcome : outcomes) {
+        EXPECT_FALSE(outcome.error);
+        ASSERT_TRUE(outcome.result);
+        EXPECT_FALSE(outcome.result->locationShownRefused);
+    }
+    const QJsonObject first = test::readTags(turned);
+    EXPECT_EQ(first.value("XMP-iptcExt:LocationCreated").toArray().first().toObject().value("City").toString(), QStringLiteral("Oslo"));
+    EXPECT_EQ(first.value("XMP-iptcExt:LocationShown").toArray().first().toObject().value("City").toString(),
+        QStringLiteral("Oslo, sentrum"));
+    // The file's own XMP orientation is found in the shared reply and turned too.
+    EXPECT_EQ(first.value("XMP-tiff:Orientation").toInt(), 6);
+    EXPECT_EQ(first.value("IFD0:Orientation").toInt(), 6);
+    const QJsonObject second = test::readTags(files[1].path);
+    EXPECT_EQ(second.value("XMP-iptcExt:LocationCreated").toArray().size(), 2);
+    EXPECT_EQ(second.value("XMP-iptcExt:LocationCreated").toArray().first().toObject().value("City").toString(),
+        QStringLiteral("Aa"));
+    EXPECT_EQ(second.value("XMP-photoshop:City").toString(), QStringLiteral("Bergen"));
+    EXPECT_FALSE(second.contains("XMP-iptcExt:LocationShown"));
+    EXPECT_FALSE(second.contains("XMP-tiff:Orientation"));
+}
+
 // Copies of files of one name cannot lie in one folder: the shared write would
 // fail and each file be written again alone. A "%" in a folder's name is no pattern.
 TEST_F(EmbedCommandsTest, FilesOfOneNameInTwoFoldersShareTheCommands)

@@ -229,10 +229,16 @@ TEST_F(LabelEmbedSafetyTest, SessionsAreReusedAndEnded)
 {
     const QString path = folder.file(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(test::makePicture(path));
+    ReadingPool::shared().endWriters();
+    const std::uint64_t before = ExifToolSession::startCount();
     LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(1)) }, path);
     LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(5)) }, path);
+    EXPECT_EQ(ExifToolSession::startCount() - before, 1u);
     EXPECT_EQ(test::readTags(path).value("XMP-xmp:Rating").toInt(), 5);
+    // The run's end keeps it warm for the next run; the pool's end ends it.
     LabelEmbed::endSession();
+    EXPECT_EQ(ReadingPool::shared().idleWriterCount(), 1);
+    ReadingPool::shared().endWriters();
     EXPECT_EQ(ReadingPool::shared().idleWriterCount(), 0);
 }
 
