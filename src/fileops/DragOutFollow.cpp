@@ -180,8 +180,20 @@ void DragOutFollow::run()
             ::closedir(dir);
         }
     };
-    for (const QString& root : std::as_const(m_watched))
-        walk(QDir::cleanPath(root), 0, false);
+    // Shares last: each is asked first whether it answers, as a walk of one
+    // that stopped answering would hold this thread in the kernel.
+    const MountTable mounts = MountTable::current();
+    QStringList shares;
+    for (const QString& root : std::as_const(m_watched)) {
+        const std::optional<MountTable::Entry> mount = mounts.mountFor(root);
+        if (mount && MountTable::isNetworkFileSystem(mount->fsType))
+            shares << root;
+        else
+            walk(QDir::cleanPath(root), 0, false);
+    }
+    for (const QString& root : std::as_const(shares))
+        if (DriveStatus::shared().answerNow(root, false))
+            walk(QDir::cleanPath(root), 0, false);
     {
         std::lock_guard guard(m_lock);
         m_ready = true;

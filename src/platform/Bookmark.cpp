@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQueue>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -57,9 +58,11 @@ std::optional<struct stat> statOf(const QString& path)
 }
 
 // Breadth first over the folders under `top` on its own device, symbolic links
-// not followed; `budget` counts the folders read and is shared between searches.
+// not followed, other mounts passed over without a look (a share there that
+// stopped answering would hold the search in the kernel); `budget` counts the
+// folders read and is shared between searches.
 std::optional<QString> findInode(const QString& top, dev_t device, const Contents& stored, int& budget,
-    const QString& searchedAlready = {})
+    const QSet<QString>& mountPoints, const QString& searchedAlready = {})
 {
     QQueue<QString> folders;
     folders.enqueue(top);
@@ -69,6 +72,8 @@ std::optional<QString> findInode(const QString& top, dev_t device, const Content
         const QFileInfoList entries = QDir(folder).entryInfoList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo& entry : entries) {
+            if (mountPoints.contains(entry.filePath()))
+                continue;
             const auto st = statOf(entry.filePath());
             if (!st || st->st_dev != device)
                 continue;
@@ -84,12 +89,23 @@ std::optional<QString> findInode(const QString& top, dev_t device, const Content
 std::optional<QString> findByIdentity(const Contents& stored, int searchedFolders)
 {
     const MountTable table = MountTable::current();
+    QSet<QString> mountPoints;
+    for (const MountTable::Entry& mount : table.entries())
+        mountPoints.insert(mount.mountPoint);
     int budget = searchedFolders;
     for (const MountTable::Entry& mount : table.entries()) {
-        const auto top = statOf(mount.mountPoint);
+        // A share that stopped answering would hold the search in the kernel:
+        // its device is read from the table, and it is touched only when it is
+        // the recorded drive. A local drive's root is asked, as a subvolume's
+        // device is not the table's.
+        std::optional<dev_t> device;
+        if (MountTable::isNetworkFileSystem(mount.fsType))
+            device = mount.device();
+        else if (const auto top = statOf(mount.mountPoint))
+            device = top->st_dev;
         // The file found is confirmed by its stored facts, also on a drive
         // named by its device number.
-        if (!top || !VolumeID::shared().names(stored.volumeID, top->st_dev))
+        if (!device || !VolumeID::shared().names(stored.volumeID, *device))
             continue;
         // The nearest folder of the old path that is still there first: a renamed
         // or moved item is most often close by.
@@ -101,15 +117,15 @@ std::optional<QString> findByIdentity(const Contents& stored, int searchedFolder
         // budget goes on the rest of the drive.
         const auto nearStat = statOf(near);
         QString searched;
-        if (nearStat && nearStat->st_dev == top->st_dev) {
+        if (nearStat && nearStat->st_dev == *device) {
             while (near.length() > mount.mountPoint.length()) {
-                if (auto found = findInode(near, top->st_dev, stored, budget, searched))
+                if (auto found = findInode(near, *device, stored, budget, mountPoints, searched))
                     return found;
                 searched = near;
                 near = QFileInfo(near).path();
             }
         }
-        if (auto found = findInode(mount.mountPoint, top->st_dev, stored, budget, searched))
+        if (auto found = findInode(mount.mountPoint, *device, stored, budget, mountPoints, searched))
             return found;
     }
     return std::nullopt;

@@ -1,10 +1,15 @@
 #include "fileops/DragOutFollow.h"
 
 #include "platform/MountTable.h"
+#include "support/HungShare.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -184,6 +189,39 @@ TEST_F(DragOutFollowEventsTest, AFolderMovedInWithTheFileInsideIsRead)
     const QStringList found = follow->candidates(id);
     EXPECT_FALSE(found.contains(root.file("dest/Trip/May/Deep/IMG_0042 3.jpg")));
     EXPECT_FALSE(found.contains(root.file("dest/Trip/other.jpg")));
+}
+
+// A share among the watched places that stopped answering is left out: the
+// follower watches the others and sees a file arrive there.
+TEST(DragOutFollowTest, AShareThatDoesNotAnswerIsLeftOutOfTheWatch)
+{
+    HungShare share;
+    if (!share.skipReason().isEmpty())
+        GTEST_SKIP() << share.skipReason().toStdString();
+    TempFolder root;
+    ASSERT_TRUE(QDir().mkpath(root.file("home")));
+    const QUuid id = QUuid::createUuid();
+    share.hang();
+    std::unique_ptr<DragOutFollow> follow;
+    std::atomic<bool> watching = false;
+    std::thread start([&] {
+        follow = std::make_unique<DragOutFollow>(
+            QList<DragOutFollow::Target> { { id, root.file("src/a.jpg"), std::nullopt, std::nullopt } },
+            QStringList { root.file("home"), share.mountPoint() });
+        follow->waitUntilWatching();
+        watching = true;
+    });
+    const bool started = waitUntil([&] { return watching.load(); }, std::chrono::seconds(30));
+    const bool walkedTheShare = share.heldACall() && !started;
+    if (!started)
+        share.answer();
+    start.join();
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(walkedTheShare);
+    ASSERT_TRUE(write(root.file("home/a.jpg"), "x"));
+    EXPECT_TRUE(waitUntil([&] { return follow->candidates(id).contains(root.file("home/a.jpg")); }));
+    share.answer();
+    follow->stop();
 }
 
 TEST(DragOutFollowTest, NothingToFollowStartsNoWatching)

@@ -2,11 +2,16 @@
 
 #include "platform/BinaryPlist.h"
 #include "platform/PlistValue.h"
+#include "support/HungShare.h"
 #include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +52,42 @@ TEST(BookmarkTest, FollowsARenamedFolderByItsIdentity)
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->path, temp.file(QStringLiteral("Journeys/Photos")));
     EXPECT_TRUE(resolved->stale);
+}
+
+// The search by identity asks no share but the recorded drive's: one that
+// stopped answering would hold it in the kernel. A folder moved on its drive
+// is found; one removed is looked for on every drive, and not found.
+TEST(BookmarkTest, TheSearchNeverTouchesAShareThatDoesNotAnswer)
+{
+    test::HungShare share;
+    if (!share.skipReason().isEmpty())
+        GTEST_SKIP() << share.skipReason().toStdString();
+    TempFolder temp;
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Trips/Photos")));
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Gone")));
+    const QByteArray moved = Bookmark::make(temp.file(QStringLiteral("Trips/Photos")));
+    const QByteArray removed = Bookmark::make(temp.file(QStringLiteral("Gone")));
+    ASSERT_TRUE(QDir(temp.path()).rename(QStringLiteral("Trips"), QStringLiteral("Journeys")));
+    ASSERT_TRUE(QDir(temp.path()).rmdir(QStringLiteral("Gone")));
+    share.hang();
+
+    std::atomic<bool> done = false;
+    std::optional<Bookmark::Resolved> found;
+    std::optional<Bookmark::Resolved> notFound;
+    std::thread search([&] {
+        found = Bookmark::resolve(moved);
+        notFound = Bookmark::resolve(removed);
+        done = true;
+    });
+    const bool answered = test::waitUntil([&] { return done.load(); }, std::chrono::seconds(30));
+    const bool touched = share.heldACall();
+    share.answer();
+    search.join();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(touched);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, temp.file(QStringLiteral("Journeys/Photos")));
+    EXPECT_FALSE(notFound);
 }
 
 TEST(BookmarkTest, AMoveToANeighbouringFolderIsFoundWithinASmallBudget)
