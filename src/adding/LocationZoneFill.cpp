@@ -2,7 +2,6 @@
 
 #include "capture/GPSFacts.h"
 #include "capture/GPSTrust.h"
-#include "catalog/CatalogTile.h"
 #include "library/AssetMetadata.h"
 #include "library/ExtendedMetadata.h"
 #include "platform/InParts.h"
@@ -43,7 +42,7 @@ void lookUp(const std::shared_ptr<const TimeZoneMap>& map, Places places, qsizet
     });
 }
 
-qsizetype fillRead(QList<CatalogTile>& tiles)
+qsizetype fillRead(qsizetype count, const std::function<std::optional<AssetMetadata>&(qsizetype)>& metadataAt)
 {
     const TimeZoneData::InUse inUse = TimeZoneData::shared().inUse();
     if (!inUse.mapInfo || !inUse.map)
@@ -51,30 +50,29 @@ qsizetype fillRead(QList<CatalogTile>& tiles)
     const QString version = inUse.mapInfo->version;
     const std::shared_ptr<const GPSTrust> trust = GPSTrust::shared().snapshot();
     // Chosen on several threads too: judging a position costs about as much as looking it up.
-    std::vector<char> chosen(std::size_t(tiles.size()), 0);
-    inParts(tiles.size(), kChosenPerThread, [&](qsizetype from, qsizetype to) {
+    std::vector<char> chosen(std::size_t(count), 0);
+    inParts(count, kChosenPerThread, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            const std::optional<AssetMetadata>& metadata = tiles.at(i).metadata;
+            const std::optional<AssetMetadata>& metadata = metadataAt(i);
             chosen[std::size_t(i)] = metadata && metadata->extendedMetadata
                 && wanted(*metadata->extendedMetadata, version, *trust);
         }
     });
     std::vector<qsizetype> places;
-    for (qsizetype i = 0; i < tiles.size(); ++i)
+    for (qsizetype i = 0; i < count; ++i)
         if (chosen[std::size_t(i)])
             places.push_back(i);
     if (places.empty())
         return 0;
-    CatalogTile* const out = tiles.data();
     lookUp(
         inUse.map, Places::mapOnly, qsizetype(places.size()),
         [&](qsizetype i) {
-            const ExtendedMetadata& record = *out[places[std::size_t(i)]].metadata->extendedMetadata;
+            const ExtendedMetadata& record = *metadataAt(places[std::size_t(i)])->extendedMetadata;
             return std::pair(record.latitude().value_or(0), record.longitude().value_or(0));
         },
         [&](qsizetype i, const QString& zone) {
-            // Each record is still this tile's alone: it grows where it is.
-            ExtendedMetadata& record = out[places[std::size_t(i)]].metadata->extendedMetadata.edit();
+            // Each record is still its reader's alone: it grows where it is.
+            ExtendedMetadata& record = metadataAt(places[std::size_t(i)])->extendedMetadata.edit();
             record.setLocationZone(zone);
             record.setLocationZoneMap(version);
         });

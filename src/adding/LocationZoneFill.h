@@ -11,7 +11,7 @@ namespace vt {
 
 class GPSTrust;
 class TimeZoneMap;
-struct CatalogTile;
+struct AssetMetadata;
 struct ExtendedMetadata;
 
 // The zone each trusted position lies in, by the boundary map in use, kept in
@@ -44,8 +44,11 @@ void lookUp(const std::shared_ptr<const TimeZoneMap>& map, Places places, qsizet
 // Gives the records just read the zones they want from the map in use, before
 // any item is made of them: filled later, each such item got a second record
 // and the first one stayed behind as a hole among the others, about 700 bytes
-// an item that never went back to the system. Returns how many got one.
-qsizetype fillRead(QList<CatalogTile>& tiles);
+// an item that never went back to the system. `metadataAt(i)` gives the
+// metadata of the i-th of `count` records read; it is called on several
+// threads. Returns how many got one.
+qsizetype fillRead(
+    qsizetype count, const std::function<std::optional<AssetMetadata>&(qsizetype)>& metadataAt);
 
 } // namespace LocationZoneFill
 } // namespace vt

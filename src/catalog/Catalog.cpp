@@ -349,7 +349,11 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     CatalogData& data = loaded.data;
     // Before the baseline and the items share the records: each record still
     // grows where it was read.
-    const bool zonesFilled = data.tiles && LocationZoneFill::fillRead(*data.tiles) > 0;
+    const bool zonesFilled = data.tiles
+        && LocationZoneFill::fillRead(data.tiles->size(),
+               [tiles = data.tiles->data()](
+                   qsizetype i) -> std::optional<AssetMetadata>& { return tiles[i].metadata; })
+            > 0;
 
     // Nothing below fails.
     if (loaded.opening.kind == CatalogFormat::Opening::Kind::newer)

@@ -14,6 +14,13 @@
 namespace vt {
 namespace {
 
+qsizetype fillRead(QList<CatalogTile>& tiles)
+{
+    CatalogTile* const out = tiles.data();
+    return LocationZoneFill::fillRead(
+        tiles.size(), [out](qsizetype i) -> std::optional<AssetMetadata>& { return out[i].metadata; });
+}
+
 // Puts a boundary map in use whose only zone is a square around Paris.
 void useParisMap(const QString& version)
 {
@@ -62,9 +69,11 @@ TEST(LocationZoneFillTest, TheRecordsReadGetTheZonesTheyWantWhereTheyAre)
 {
     useParisMap(QStringLiteral("map-z"));
     const Case cases[] = {
-        { "trusted position without a zone", std::pair(48.85, 2.35), false, nullptr, nullptr, true, "Europe/Paris" },
+        { "trusted position without a zone", std::pair(48.85, 2.35), false, nullptr, nullptr, true,
+            "Europe/Paris" },
         { "position the map has no zone for", std::pair(10.0, 10.0), false, nullptr, nullptr, true, "" },
-        { "zone of an older map", std::pair(48.85, 2.35), false, "Europe/Berlin", "map-y", true, "Europe/Paris" },
+        { "zone of an older map", std::pair(48.85, 2.35), false, "Europe/Berlin", "map-y", true,
+            "Europe/Paris" },
         { "zone of the map in use", std::pair(48.85, 2.35), false, "Europe/Berlin", "map-z", false,
             "Europe/Berlin" },
         { "no position", std::nullopt, false, nullptr, nullptr, false, nullptr },
@@ -81,7 +90,7 @@ TEST(LocationZoneFillTest, TheRecordsReadGetTheZonesTheyWantWhereTheyAre)
     qsizetype wanted = 0;
     for (const Case& c : cases)
         wanted += c.filled ? 1 : 0;
-    EXPECT_EQ(LocationZoneFill::fillRead(tiles), wanted);
+    EXPECT_EQ(fillRead(tiles), wanted);
 
     for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
         const Case& c = cases[i];
@@ -96,8 +105,8 @@ TEST(LocationZoneFillTest, TheRecordsReadGetTheZonesTheyWantWhereTheyAre)
         if (c.filled)
             EXPECT_EQ(record->locationZoneMap(), QStringLiteral("map-z"));
         else
-            EXPECT_EQ(record->locationZoneMap(), c.mapBefore ? std::optional(QString::fromLatin1(c.mapBefore))
-                                                             : std::nullopt);
+            EXPECT_EQ(record->locationZoneMap(),
+                c.mapBefore ? std::optional(QString::fromLatin1(c.mapBefore)) : std::nullopt);
     }
     EXPECT_FALSE(tiles.last().metadata);
 }
@@ -112,7 +121,7 @@ TEST(LocationZoneFillTest, ManyRecordsEachGetTheirOwnZone)
         tiles << tileOf({ "many", paris ? std::pair(48.85, 2.35) : std::pair(-30.0, 100.0), false, nullptr,
             nullptr, true, nullptr });
     }
-    EXPECT_EQ(LocationZoneFill::fillRead(tiles), 20000);
+    EXPECT_EQ(fillRead(tiles), 20000);
     for (int i = 0; i < 20000; ++i)
         ASSERT_EQ(tiles.at(i).metadata->extendedMetadata->locationZone(),
             i % 2 == 0 ? QStringLiteral("Europe/Paris") : QString())
