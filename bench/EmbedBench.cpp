@@ -132,6 +132,7 @@ Lanes lanes(const std::vector<QString>& files)
     // As the embed worker runs them.
     WriterWarmUp::start(std::min(3, (int(files.size()) + 15) / 16));
     EmbedScheduler scheduler(6, 8, 30, 10);
+    scheduler.onLimitFilled = [] { WriterWarmUp::start(2); };
     scheduler.runBatches(
         int(files.size()), [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
         [&](const std::vector<int>& items) {

@@ -9,6 +9,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "metadata/ExifToolSession.h"
+#include "metadata/ReadingPool.h"
 #include "platform/PathText.h"
 #include "support/HungShare.h"
 #include "support/TestSupport.h"
@@ -208,6 +209,47 @@ TEST(EmbedRunFilesTest, ManyFilesShareTheWritersCommandsAndEachIsTakenIn)
         EXPECT_EQ(item.fileStamp(), now) << i;
         EXPECT_TRUE(test::waitUntil([&] { return OwnWrites::shared().isOwn(paths[i], *now); })) << i;
     }
+}
+
+// A run's lane keeps one writing session warm beyond the batches at its
+// limit while its tuner may step up: eight files are two batches, the first
+// alone at one in flight, and the spare session is started beside it.
+TEST(EmbedRunFilesTest, ALaneThatMayGrowKeepsASessionWarmForItsNextStep)
+{
+    if (test::writingToolsMissing())
+        GTEST_SKIP() << "exiftool or ImageMagick missing";
+    ReadingPool::shared().endWriters();
+    test::TempFolder folder;
+    const QString first = folder.file(QStringLiteral("photo-0.jpg"));
+    ASSERT_TRUE(test::makePicture(first));
+    QStringList paths { first };
+    for (int i = 1; i < 8; ++i) {
+        paths << folder.file(QStringLiteral("photo-%1.jpg").arg(i));
+        ASSERT_TRUE(QFile::copy(first, paths.last()));
+    }
+    ImageLibrary library;
+    CatalogWork work(library);
+    work.embedRun().seams.batchMilliseconds = 20;
+    QList<ImageAsset> items;
+    for (const QString& path : std::as_const(paths))
+        items << test::readItem(path, MediaKind::image);
+    library.assets.set(items);
+    ImageLibrary::IDSet all;
+    for (const ImageAsset& item : std::as_const(items))
+        all.insert(item.id());
+    library.setRating(3, all);
+
+    const std::uint64_t before = ExifToolSession::startCount();
+    std::optional<ImageLibrary::EmbedOutcome> outcome;
+    library.embedAllPending([&](ImageLibrary::EmbedOutcome result) { outcome = result; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(outcome->embedded, paths.size());
+    EXPECT_TRUE(test::waitUntil([] { return ReadingPool::shared().idleWriterCount() == 2; }))
+        << ReadingPool::shared().idleWriterCount() << " idle";
+    EXPECT_EQ(ExifToolSession::startCount() - before, 2u);
+    for (const QString& path : std::as_const(paths))
+        EXPECT_EQ(tagsOf(path).value("XMP-xmp:Rating").toInt(), 3) << qPrintable(path);
+    ReadingPool::shared().endWriters();
 }
 
 // What a photo on a share holds, read beside the share rather than through it.
