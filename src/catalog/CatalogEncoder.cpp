@@ -506,6 +506,7 @@ public:
             inParts(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
                 Builder builder;
                 Held dropped;
+                makeRoom(builder, dropped);
                 made[part].reserve(end - begin);
                 encodePart(builder, m_kept, m_data, begin, end, [&](Ref ref) {
                     made[part].push_back(ref);
@@ -562,11 +563,8 @@ public:
         inParts(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
             const Placed& placed = m_parts[part];
             Builder builder { Ref(placed.objectBase) };
-            const size_t room = std::min(m_pieceBytes, kPieceBytes);
-            builder.reserve(room / 16, room + room / 4, 0);
             Held held;
-            held.bytes.reserve(room + room / 4);
-            held.offsets.reserve(room / 16);
+            makeRoom(builder, held);
             quint64 objects = 0;
             auto handOut = [&] {
                 const quint64 bytesAt = placed.byteBase + builder.bytesMade() - builder.bytesHeld();
@@ -616,6 +614,16 @@ private:
         std::string bytes;
         std::vector<quint64> offsets;
     };
+
+    // Room for a piece and the item that ends it, so that neither grows by
+    // doubling past what a piece needs.
+    void makeRoom(Builder& builder, Held& held) const
+    {
+        const size_t room = std::min(m_pieceBytes, kPieceBytes);
+        builder.reserve(room / 16, room + room / 4, 0);
+        held.bytes.reserve(room + room / 4);
+        held.offsets.reserve(room / 16);
+    }
 
     static void putBigEndian(char* out, quint64 value, int width)
     {

@@ -24,7 +24,7 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
 // own: a pass holds about that much a thread. The first size() encodes the
 // whole record once and answers 0 when it cannot be written. `kept` must
 // outlive it.
-inline constexpr size_t kPieceBytes = size_t(2) << 20;
+inline constexpr size_t kPieceBytes = size_t(512) << 10;
 CatalogBytes encodeStreamed(CatalogData data, const KeptFields* kept, size_t pieceBytes = kPieceBytes);
 
 // Whether encode() puts back all of `kept`.

@@ -437,7 +437,7 @@ CatalogWriter::Calls catalogWrites(const std::shared_ptr<CatalogWrites>& seen)
 // the save as a full disk does and leaves the saved catalog as it was.
 TEST_F(CatalogSaveWritesTest, ALargeCatalogIsWrittenAPieceAtATimeAndAFullDiskMidwayLeavesItAsItWas)
 {
-    const QString package = makePackage(20000, 1500);
+    const QString package = makePackage(8000, 1500);
     const QString plist = package + QStringLiteral("/catalog.plist");
     const QByteArray before = readBytes(plist);
     ASSERT_GT(before.size(), qsizetype(12 * CatalogEncoder::kPieceBytes));
