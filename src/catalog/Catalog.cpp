@@ -718,8 +718,7 @@ void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation
         } catch (const std::system_error&) {
         }
         const std::optional<CatalogStamp> stamp = CatalogWriter::writeInPlace(
-            job.files, url, [&job] { return CatalogFormat::encodeInPieces(job.data, job.kept.get()); },
-            m_writerCalls);
+            job.files, url, CatalogFormat::encodeStreamed(job.data, job.kept.get()), m_writerCalls);
         if (stamp)
             m_diskStamp = stamp;
         m_writtenBaseline = baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(job.data);
