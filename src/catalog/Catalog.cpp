@@ -428,6 +428,12 @@ void Catalog::makeWindowControllers()
 {
     const bool needsResave = m_pendingOpen && m_pendingOpen->needsResave;
     applyPendingData();
+    // The library's index of its items, made while reading, serves the one
+    // comparison of every item, so that each edit compares only itself. A
+    // catalog applied without one makes it now, not at the first edit. Both
+    // come before the window: at a million items they would hold its first turn.
+    m_library->positionOf(QUuid());
+    m_changes.update(*m_library);
     wireDirtyTracking();
     MainDelivery::post(this, [this, needsResave] { finishOpening(needsResave); });
 }
@@ -454,10 +460,7 @@ void Catalog::finishOpening(bool needsResave)
 {
     Document::updateChangeCount(ChangeKind::cleared);
     refreshEditedTitle();
-    // The library's index of its items, made while reading, serves the one
-    // comparison of every item, so that each edit compares only itself. A
-    // catalog applied without one makes it now, not at the first edit.
-    m_library->positionOf(QUuid());
+    // Only what changed since the comparison before the window.
     m_changes.update(*m_library);
     // The find's records are made now too, in the background, not by the first find.
     m_work->findRun().prepare();
