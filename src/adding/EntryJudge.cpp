@@ -159,9 +159,18 @@ bool EntryJudge::fits(const QString& folder, const QByteArray& name)
 
 EntryJudge::Verdict EntryJudge::judge(int folderFd, const QString& folder, const FolderReader::Name& entry)
 {
-    // Most names are ASCII, whose text is their bytes as they are.
+    // Most names are ASCII, whose text is their bytes as they are, written
+    // over the last name's: no text is made for the name of an entry.
     const bool ascii = isAscii(entry.bytes);
-    const QString name = ascii ? QString::fromLatin1(entry.bytes) : QFile::decodeName(entry.bytes);
+    if (ascii) {
+        m_name.resize(entry.bytes.size());
+        char16_t* chars = reinterpret_cast<char16_t*>(m_name.data());
+        for (qsizetype i = 0; i < entry.bytes.size(); ++i)
+            chars[i] = char16_t(uchar(entry.bytes[i]));
+    } else {
+        m_name = QFile::decodeName(entry.bytes);
+    }
+    const QString& name = m_name;
     // System files and folders are passed over whatever they are.
     if (SystemFiles::isSystem(name))
         return {};

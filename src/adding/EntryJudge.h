@@ -67,7 +67,8 @@ private:
     MediaFormats::Extensions m_allowed;
     const FolderReader& m_reader;
     QHash<dev_t, QString> m_volumes;
-    // The key of the entry judged last.
+    // The name and the key of the entry judged last.
+    QString m_name;
     QString m_key;
     // The folder judged last, and the length of its path's bytes with the
     // slash before its entries.

@@ -161,6 +161,7 @@ void ScanAhead::judge(Run& run, EntryJudge& judge, int fd, bool ahead, bool help
     run.verdicts.reserve(run.end - run.first);
     // A file that moves later is found again by its number.
     std::vector<FileNumberIndex::Seen> seen;
+    seen.reserve(run.end - run.first);
     Spent spent;
     for (size_t i = run.first; i < run.end; ++i) {
         const FolderReader::Name& name = (*run.names)[i];
