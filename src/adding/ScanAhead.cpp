@@ -239,9 +239,9 @@ void ScanAhead::note(std::vector<FileNumberIndex::Seen> seen, bool helper)
         return;
     m_noting = true;
     while (!m_seen.empty()) {
-        const std::vector<FileNumberIndex::Seen> now = std::exchange(m_seen, {});
+        std::vector<FileNumberIndex::Seen> now = std::exchange(m_seen, {});
         guard.unlock();
-        FileNumberIndex::shared().note(now);
+        FileNumberIndex::shared().note(std::move(now));
         guard.lock();
     }
     m_noting = false;
