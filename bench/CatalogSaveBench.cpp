@@ -136,7 +136,18 @@ struct Run {
     double saveAs = 0;
     qint64 saveAsWritten = 0;
     qint64 packageBytes = 0;
+    // Resident size (bytes): before the opening, once open, and the peak of
+    // each save above the resident size as it began.
+    qint64 empty = 0;
+    qint64 open = 0;
+    qint64 savePeak = 0;
+    qint64 saveAsPeak = 0;
 };
+
+qint64 residentBytes(const char* field)
+{
+    return statusKB(field).value_or(-1) * 1024;
+}
 
 qint64 folderBytes(const QString& folder)
 {
@@ -153,6 +164,8 @@ std::optional<Run> measure(const QString& file, const std::vector<QByteArray>& b
     QDir().mkpath(package);
     if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))
         return std::nullopt;
+    Run run;
+    run.empty = residentBytes("VmRSS");
     auto catalog = std::make_unique<Catalog>(CaptureMoments::libraryServices());
     PicturesWithoutSweep noSweep(catalog->library(), catalog->work().pictures());
     catalog->open(package, QString::fromLatin1(Catalog::typeName));
@@ -160,7 +173,6 @@ std::optional<Run> measure(const QString& file, const std::vector<QByteArray>& b
     if (!vt::bench::waitFor([&] { return catalog->isReadyForEdits(); }, 600000))
         return std::nullopt;
     ImageLibrary& library = catalog->library();
-    Run run;
 
     // The pictures, as the picture pass stores them.
     const qint64 beforeStore = writtenBytes();
@@ -175,8 +187,12 @@ std::optional<Run> measure(const QString& file, const std::vector<QByteArray>& b
     run.store = seconds(timer);
     run.storeWritten = writtenBytes() - beforeStore;
 
-    const auto save = [&](const QString& url, Document::SaveOperation operation) -> std::optional<double> {
+    const auto save
+        = [&](const QString& url, Document::SaveOperation operation, qint64& peak) -> std::optional<double> {
         bool saved = false;
+        const qint64 before = residentBytes("VmRSS");
+        if (!resetPeak())
+            return std::nullopt;
         std::exception_ptr error;
         QElapsedTimer saving;
         saving.start();
@@ -186,14 +202,17 @@ std::optional<Run> measure(const QString& file, const std::vector<QByteArray>& b
         });
         if (!vt::bench::waitFor([&] { return saved; }, 600000) || error)
             return std::nullopt;
-        return seconds(saving);
+        const double took = seconds(saving);
+        peak = residentBytes("VmHWM") - before;
+        return took;
     };
     // A rating, so that the save has a change of the user's to write.
     library.setRating(4, { library.assets->first().id() });
     if (!vt::bench::waitFor([&] { return catalog->isDocumentEdited(); }, 600000))
         return std::nullopt;
+    run.open = residentBytes("VmRSS");
     const qint64 beforeSave = writtenBytes();
-    const std::optional<double> inPlace = save(package, Document::SaveOperation::save);
+    const std::optional<double> inPlace = save(package, Document::SaveOperation::save, run.savePeak);
     if (!inPlace)
         return std::nullopt;
     run.save = *inPlace;
@@ -208,8 +227,8 @@ std::optional<Run> measure(const QString& file, const std::vector<QByteArray>& b
         library.thumbnailStore.put(bytes[next++], ThumbnailStore::jpg(), item.id(), false);
     }
     const qint64 beforeSaveAs = writtenBytes();
-    const std::optional<double> elsewhere
-        = save(place + QStringLiteral("/Elsewhere.vantorelle"), Document::SaveOperation::saveAs);
+    const std::optional<double> elsewhere = save(
+        place + QStringLiteral("/Elsewhere.vantorelle"), Document::SaveOperation::saveAs, run.saveAsPeak);
     if (!elsewhere)
         return std::nullopt;
     run.saveAs = *elsewhere;
@@ -226,11 +245,15 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int kilobytes = argc > 2 ? std::max(1, atoi(argv[2])) : 90;
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
+    const QString given = argc > 4 && QFile::exists(QString::fromLocal8Bit(argv[4]))
+        ? QString::fromLocal8Bit(argv[4])
+        : QString();
+    const int items = argc > 4 && given.isEmpty() ? std::max(count, atoi(argv[4])) : count;
 
     QTemporaryDir scratch;
     qputenv("XDG_DATA_HOME", scratch.filePath(QStringLiteral("data")).toUtf8());
     const QString file = scratch.filePath(QStringLiteral("catalog.plist"));
-    if (!writeCatalogFile(file, count, false)) {
+    if (given.isEmpty() ? !writeCatalogFile(file, items, false) : !QFile::copy(given, file)) {
         std::fprintf(stderr, "make-large-catalog.py failed\n");
         return 1;
     }
@@ -242,8 +265,10 @@ int main(int argc, char** argv)
     qint64 pictureBytes = 0;
     for (const QByteArray& picture : bytes)
         pictureBytes += picture.size();
-    std::printf("%d pictures of about %d KB (%.1f MiB), a catalog file of %.1f MiB; store bound %.0f MiB\n",
-        count, kilobytes, mib(pictureBytes), mib(catalogBytes.size()), mib(ThumbnailStore::kMemoryCeiling));
+    std::printf("%s, %d pictures of about %d KB (%.1f MiB), a catalog file of %.1f MiB; store bound "
+                "%.0f MiB\n",
+        given.isEmpty() ? qPrintable(QStringLiteral("%1 items").arg(items)) : qPrintable(given), count,
+        kilobytes, mib(pictureBytes), mib(catalogBytes.size()), mib(ThumbnailStore::kMemoryCeiling));
 
     std::vector<Run> measured;
     std::vector<Plain> plain;
@@ -268,6 +293,10 @@ int main(int argc, char** argv)
             i + 1, run->store, mib(run->storeWritten), run->save, mib(run->saveWritten),
             mib(run->packageBytes), run->saveAs, mib(run->saveAsWritten), plain.back().seconds,
             mib(plain.back().written), flushedEach.back().seconds, mib(flushedEach.back().written));
+        std::printf("  resident: %.1f MiB open (%.1f MiB above the empty process), save peak +%.1f MiB "
+                    "(%.0f%% of the open catalog's), save as peak +%.1f MiB\n",
+            mib(run->open), mib(run->open - run->empty), mib(run->savePeak),
+            100.0 * double(run->savePeak) / double(run->open - run->empty), mib(run->saveAsPeak));
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -294,6 +323,24 @@ int main(int argc, char** argv)
         median(secondsOf(flushedEach)));
     std::printf("save to a new place:    %7.2f s, %7.1f MiB written\n", of(&Run::saveAs),
         mib(qint64(of(&Run::saveAsWritten))));
+    const auto spread = [&](auto field) {
+        std::vector<double> values;
+        for (const Run& run : measured)
+            values.push_back(mib(run.*field));
+        std::sort(values.begin(), values.end());
+        std::printf("%.1f / %.1f / %.1f MiB", values.front(), values[values.size() / 2], values.back());
+    };
+    std::printf("resident, open catalog above the empty process (min / median / max): ");
+    std::vector<double> opened;
+    for (const Run& run : measured)
+        opened.push_back(mib(run.open - run.empty));
+    std::sort(opened.begin(), opened.end());
+    std::printf("%.1f / %.1f / %.1f MiB\n", opened.front(), opened[opened.size() / 2], opened.back());
+    std::printf("peak above resident, save in place:    ");
+    spread(&Run::savePeak);
+    std::printf("\npeak above resident, save to a new place: ");
+    spread(&Run::saveAsPeak);
+    std::printf("\n");
     std::printf(
         "bytes of the pictures:  %7.1f MiB; written in all by storing and saving in place: %.1f MiB\n",
         mib(pictureBytes), mib(qint64(of(&Run::storeWritten) + of(&Run::saveWritten))));

@@ -6,10 +6,12 @@
 // same writing every tag the lanes write (the caption's EXIF and IIM twins, the
 // IIM character set and the metadata date, as the lanes' plan gives them), and
 // six processes of the first kind over a sixth each. Each is run `runs` times on
-// fresh copies; min, median and max, and each run's processor seconds (the
-// lanes' writing sessions included, those kept warm between runs too). The
-// lanes start warm from the second run on, as a second embed run of the
-// application does.
+// fresh copies, written out to the drive before the timing starts, as a user's
+// files are; min, median and max, and each run's processor seconds (the lanes'
+// writing sessions included, those kept warm between runs too). A lane's own
+// rate is the files over the seconds its batches took together, and the lanes
+// at once are those seconds over the run's. The lanes start warm from the
+// second run on, as a second embed run of the application does.
 //
 //   bench_embed [files=200] [runs=3]
 #include "ReadingRuns.h"
@@ -34,6 +36,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -87,6 +90,7 @@ struct Lanes {
     int failed = 0;
     std::uint64_t commands = 0;
     std::uint64_t sessions = 0;
+    double batchSeconds = 0;
     QString limits;
 };
 
@@ -119,6 +123,8 @@ Lanes lanes(const std::vector<QString>& files)
 {
     const QList<LabelEmbed::FieldEdit>& edits = ::edits();
     std::atomic<int> failed = 0;
+    std::mutex batchLock;
+    double batchSeconds = 0;
     const std::uint64_t commands = ExifToolSession::commandCount();
     const std::uint64_t sessions = ExifToolSession::startCount();
     QElapsedTimer timer;
@@ -126,9 +132,12 @@ Lanes lanes(const std::vector<QString>& files)
     // As the embed worker runs them.
     WriterWarmUp::start(std::min(3, (int(files.size()) + 15) / 16));
     EmbedScheduler scheduler(6, 8, 30, 10);
+    scheduler.onLimitFilled = [] { WriterWarmUp::start(2); };
     scheduler.runBatches(
         int(files.size()), [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
         [&](const std::vector<int>& items) {
+            QElapsedTimer took;
+            took.start();
             QList<EmbedCommands::File> batch;
             for (int i : items)
                 batch << EmbedCommands::File { edits, files[std::size_t(i)] };
@@ -137,12 +146,17 @@ Lanes lanes(const std::vector<QString>& files)
                 ok.push_back(!outcome.error);
                 failed += outcome.error ? 1 : 0;
             }
+            std::lock_guard guard(batchLock);
+            batchSeconds += double(took.nsecsElapsed()) / 1e9;
             return ok;
         },
         16);
-    Lanes out { double(timer.nsecsElapsed()) / 1e9, failed.load(), 0 };
+    Lanes out;
+    out.seconds = double(timer.nsecsElapsed()) / 1e9;
+    out.failed = failed.load();
     out.commands = ExifToolSession::commandCount() - commands;
     out.sessions = ExifToolSession::startCount() - sessions;
+    out.batchSeconds = batchSeconds;
     const auto lanes = scheduler.lanes();
     for (const int limit : lanes.at(QStringLiteral("/")).tuner.history)
         out.limits += QString::number(limit) + QLatin1Char(' ');
@@ -208,7 +222,7 @@ int main(int argc, char** argv)
     }
     std::printf("the lanes write: %s\n", qPrintable(sameTags->mid(1).join(QLatin1Char(' '))));
 
-    std::vector<double> laneSeconds, oneSeconds, sameSeconds, sixSeconds;
+    std::vector<double> laneSeconds, ownSeconds, oneSeconds, sameSeconds, sixSeconds;
     for (int run = 0; run < runs; ++run) {
         const auto fresh = [&](const char* name) {
             const QString path = folder.filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(run));
@@ -219,6 +233,8 @@ int main(int argc, char** argv)
         const std::vector<QString> oneFiles = fresh("one");
         const std::vector<QString> sixFiles = fresh("six");
         const std::vector<QString> sameFiles = fresh("same");
+        // Neither the lanes' syncs nor the references pay for writing out the copies just made.
+        ::sync();
         double cpu = processorSeconds();
         const Lanes lane = lanes(laneFiles);
         const double laneCPU = processorSeconds() - cpu;
@@ -232,15 +248,19 @@ int main(int argc, char** argv)
         sixSeconds.push_back(batch(sixFiles, 6));
         const double sixCPU = processorSeconds() - cpu;
         laneSeconds.push_back(lane.seconds);
-        std::printf("run %d: lanes %.2f s, %.2f s of processor (%d failed, %.1f files a command, %d sessions started, files at once %s);"
+        ownSeconds.push_back(lane.batchSeconds);
+        std::printf("run %d: lanes %.2f s, %.2f s of processor (%d failed, %.1f files a command, %d sessions started, "
+                    "batches at once %s, on average %.2f, %.1f files/s a lane);"
                     " one exiftool %.2f s, %.2f s of processor; the lanes' tags %.2f s, %.2f s of processor;"
                     " six %.2f s, %.2f s of processor\n",
             run + 1, lane.seconds, laneCPU, lane.failed,
             double(count) / double(std::max<std::uint64_t>(1, lane.commands)), int(lane.sessions), qPrintable(lane.limits.trimmed()),
+            lane.batchSeconds / lane.seconds, double(count) / lane.batchSeconds,
             oneSeconds.back(), oneCPU, sameSeconds.back(), sameCPU, sixSeconds.back(), sixCPU);
     }
     std::printf("%d files, %d runs\n", count, runs);
     print("embed lanes", count, laneSeconds);
+    print("one lane of them", count, ownSeconds);
     print("one exiftool over all files", count, oneSeconds);
     print("the same, the lanes' tags", count, sameSeconds);
     print("six exiftool processes", count, sixSeconds);

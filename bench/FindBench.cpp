@@ -24,6 +24,7 @@
 #include "find/FindRun.h"
 #include "find/FindSearchIns.h"
 #include "library/AssetMetadata.h"
+#include "platform/WorkPool.h"
 #include "support/PrivateHome.h"
 
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ QList<ImageAsset> openedItems(const QString& package)
     const QList<ImageAsset> items = catalog->library().assets.get();
     // What the opening started in the background is not timed beside the find.
     catalog.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     return items;
 }
 

@@ -32,6 +32,7 @@
 #include "platform/BinaryPlist.h"
 #include "platform/HeapGrowth.h"
 #include "platform/ReleaseElsewhere.h"
+#include "platform/WorkPool.h"
 #include "support/PrivateHome.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ bool runUntilBackgroundWorkEnds()
     QElapsedTimer idle;
     while (limit.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        if (vt::WorkPool::shared()->activeThreadCount() > 0) {
             idle.invalidate();
         } else if (!idle.isValid()) {
             idle.start();

@@ -13,6 +13,7 @@
 #include "platform/ExitDeadline.h"
 #include "platform/QuitSignals.h"
 #include "platform/ReleaseElsewhere.h"
+#include "platform/WorkPool.h"
 #include "slideshow/SlideshowDecodes.h"
 #include "ui/AppWiring.h"
 
@@ -49,7 +50,7 @@ void startStuckReadForTests()
 {
     const QString file = qEnvironmentVariable("VT_TEST_STUCK_READ");
     if (!file.isEmpty())
-        QThreadPool::globalInstance()->start([file] { vt::MakerNoteZone::read(file); });
+        vt::WorkPool::start([file] { vt::MakerNoteZone::read(file); });
 }
 
 // Says why nothing was opened, on standard error and in a window when there

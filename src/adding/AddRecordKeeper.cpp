@@ -8,6 +8,7 @@
 #include "platform/Bookmark.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -81,7 +82,7 @@ void AddRecordKeeper::makeBookmarks(const QStringList& paths)
     if (paths.isEmpty())
         return;
     QPointer<AddRecordKeeper> self(this);
-    QThreadPool::globalInstance()->start([self, paths] {
+    WorkPool::start([self, paths] {
         QHash<QString, QByteArray> made;
         for (const QString& path : paths) {
             const QByteArray bookmark = Bookmark::make(path);
@@ -209,7 +210,7 @@ void AddRecordKeeper::countAddTotal()
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_totalCountStop = stop;
     QPointer<AddRecordKeeper> self(this);
-    QThreadPool::globalInstance()->start([self, stop, record, allowed, paths] {
+    WorkPool::start([self, stop, record, allowed, paths] {
         std::optional<qint64> total;
         QStringList roots;
         bool allFound = true;

@@ -10,6 +10,7 @@
 #include "metadata/AddingPrefs.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -118,7 +119,7 @@ void AddRun::addSorted(
     const QStringList& paths, const ImageLibrary::AddRequest& request, const ImageLibrary::DropTitle& title)
 {
     QPointer<AddRun> self(this);
-    QThreadPool::globalInstance()->start([self, paths, request, title] {
+    WorkPool::start([self, paths, request, title] {
         const MediaFormats::DropSplit split = MediaFormats::sortDrop(paths);
         MainDelivery::post([self, split, request, title] {
             if (!self || (split.folders.isEmpty() && split.files.isEmpty()))
@@ -203,7 +204,7 @@ void AddRun::runBegin(const std::shared_ptr<Run>& run)
         return runEnd(run);
     m_library.isScanning.set(true);
     QPointer<AddRun> self(this);
-    QThreadPool::globalInstance()->start([self, run] {
+    WorkPool::start([self, run] {
         AddPrep prep = AddPrep::prepare(run->request.folders, run->request.looseFiles, run->allowed);
         MainDelivery::post([self, run, prep = std::move(prep)]() mutable {
             if (!self) {
@@ -419,7 +420,7 @@ void AddRun::runReport(const std::shared_ptr<Run>& run, int sidecarsNowRead)
     outcome.cutOffFolders = run->skips->cutOff();
     const QStringList notTaken = run->skips->urls();
     QPointer<AddRun> self(this);
-    QThreadPool::globalInstance()->start([self, run, notTaken, inCatalog, outcome, added]() mutable {
+    WorkPool::start([self, run, notTaken, inCatalog, outcome, added]() mutable {
         outcome.skipped = MediaFormats::skipped(notTaken, inCatalog);
         MainDelivery::post([self, run, outcome, added] {
             if (!self)

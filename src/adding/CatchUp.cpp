@@ -17,6 +17,7 @@
 #include "platform/ImageSource.h"
 #include "platform/InParts.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 #include "timezones/TimeZoneData.h"
 #include "timezones/TimeZoneMap.h"
 
@@ -287,7 +288,7 @@ void CatchUp::upgradeCaptureDates()
     const Target self { &m_library, handedOver };
     // The jobs are chosen in the task, from this copy of the list: an up-to-date
     // catalog of a million items was walked in the opening's turn to find none.
-    QThreadPool::globalInstance()->start([self, items = m_library.assets.get(),
+    WorkPool::start([self, items = m_library.assets.get(),
                                              seam = seams.driveKnownUnreachable, looks = m_looks]() mutable {
         looked(looks, items.size());
         QList<DatesJob> jobs;
@@ -337,7 +338,7 @@ void CatchUp::keepUTCVideoDatesInUTC()
         return;
     const Target self { &m_library, handedOver };
     // The items are looked at in the task, in this copy of the list.
-    QThreadPool::globalInstance()->start([self, items = m_library.assets.get(), looks = m_looks]() mutable {
+    WorkPool::start([self, items = m_library.assets.get(), looks = m_looks]() mutable {
         looked(looks, items.size());
         Results<std::pair<QString, QString>> results;
         for (qsizetype place = 0; place < items.size(); ++place) {
@@ -383,7 +384,7 @@ void CatchUp::fillVideoDetailsFromStore()
         return;
     const Target self { &m_library, handedOver };
     // The items are looked at in the task, in this copy of the list.
-    QThreadPool::globalInstance()->start([self, items = m_library.assets.get(), looks = m_looks]() mutable {
+    WorkPool::start([self, items = m_library.assets.get(), looks = m_looks]() mutable {
         looked(looks, items.size());
         static const QString prefix = QStringLiteral("Keys:");
         Results<VideoDetails::Found> results;
@@ -429,7 +430,7 @@ void CatchUp::rereadOldDJIGPSStatus()
         return;
     const Target self { &m_library, handedOver };
     // The jobs are chosen in the task, from this copy of the list.
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [self, items = m_library.assets.get(), seam = seams.driveKnownUnreachable, looks = m_looks] {
             looked(looks, items.size());
             Results<std::optional<GPSValidity::Verdict>> results;
@@ -467,7 +468,7 @@ void CatchUp::fillLocationZones()
         return;
     const Target self { &m_library, handedOver };
     // The jobs are chosen in the task, from this copy of the list and of the GPS trust.
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [self, version = map->version, zones = inUse.map, items = m_library.assets.get(),
             trust = GPSTrust::shared().snapshot(), looks = m_looks]() mutable {
             looked(looks, items.size());

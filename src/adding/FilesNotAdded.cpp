@@ -5,6 +5,7 @@
 #include "platform/FileNameText.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathPresence.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -107,7 +108,7 @@ void FilesNotAdded::list(std::function<void(Rows)> done)
     for (const ImageAsset& asset : m_library.assets.get())
         inCatalog.insert(asset.path());
     QPointer<ImageLibrary> self(&m_library);
-    QThreadPool::globalInstance()->start([self, files, leftOut, inCatalog, done = std::move(done)] {
+    WorkPool::start([self, files, leftOut, inCatalog, done = std::move(done)] {
         auto keep = [&](const QStringList& paths) {
             QStringList kept;
             for (const QString& path : paths)

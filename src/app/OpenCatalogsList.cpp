@@ -383,8 +383,9 @@ void OpenCatalogsList::write()
     }
     UserDefaults& store = defaults();
     store.set(bookmarksKey, PlistValue(bookmarks));
+    // Each change starts its write to disk at once; the window does not wait
+    // for the disk, which on a busy machine took longer than a drawing.
     store.set(pathsKey, PlistValue(paths));
-    store.sync();
 }
 
 } // namespace vt

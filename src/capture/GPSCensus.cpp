@@ -4,6 +4,7 @@
 #include "capture/GPSFacts.h"
 #include "capture/GPSTrust.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QHash>
 #include <QPointer>
@@ -88,7 +89,7 @@ void GPSCensus::start(const ImageLibrary::Items& items, bool full)
     const std::uint64_t run = ++m_run;
     m_running = true;
     QPointer<GPSCensus> self(this);
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [items, full, run, self, marks = m_marks] {
             Counts census = count(items, full, kMinPhotos, *marks);
             MainDelivery::post([census = std::move(census), full, run, self]() mutable {

@@ -1,9 +1,28 @@
 #include "capture/GPSDevices.h"
 
-#include <QRegularExpression>
-#include <QStringList>
-
 namespace vt::GPSDevices {
+
+namespace {
+
+// The words are parted by ASCII white space only, as a \s+ split does; done
+// by hand, as a tile's caption asks for the name at every drawing.
+bool isSpace(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+QStringView firstWord(QStringView text)
+{
+    qsizetype from = 0;
+    while (from < text.size() && isSpace(text[from]))
+        ++from;
+    qsizetype to = from;
+    while (to < text.size() && !isSpace(text[to]))
+        ++to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
 
 QString key(const std::optional<QString>& make, const std::optional<QString>& model)
 {
@@ -29,9 +48,9 @@ QString name(const QString& key)
         return model;
     if (model.isEmpty())
         return make;
-    const QStringList makeWords = make.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    const QStringList modelWords = model.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    if (!makeWords.isEmpty() && !modelWords.isEmpty() && makeWords.first().toLower() == modelWords.first().toLower())
+    const QStringView makeWord = firstWord(make);
+    const QStringView modelWord = firstWord(model);
+    if (!makeWord.isEmpty() && !modelWord.isEmpty() && makeWord.toString().toLower() == modelWord.toString().toLower())
         return model;
     return make + QLatin1Char(' ') + model;
 }

@@ -7,6 +7,7 @@
 #include "library/ExtendedMetadata.h"
 #include "platform/MainDelivery.h"
 #include "platform/TextCompare.h"
+#include "platform/WorkPool.h"
 
 #include <QHash>
 #include <QPointer>
@@ -82,7 +83,7 @@ void GPSDevicesCounter::refresh(const QList<Source>& sources, bool force)
     QPointer<GPSDevicesCounter> guard(this);
     // The trust store may go before the recount ends; the worker reads its own copy.
     std::shared_ptr<const GPSTrust> trust = m_trust.snapshot();
-    QThreadPool::globalInstance()->start([sources, known, trust = std::move(trust), token, guard] {
+    WorkPool::start([sources, known, trust = std::move(trust), token, guard] {
         QList<const ExtendedMetadata*> items;
         for (const Source& source : sources)
             for (const ImageAsset& asset : source.items)

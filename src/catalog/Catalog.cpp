@@ -30,6 +30,7 @@
 #include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/SerialQueue.h"
+#include "platform/WorkPool.h"
 #include "timezones/TimeZoneData.h"
 #include "timezones/TimeZoneMap.h"
 
@@ -464,7 +465,7 @@ void Catalog::finishOpening(bool needsResave)
     // What the items keep for a newer version only a save reads: it is made
     // now, beside the work that follows an opening, rather than in its way.
     if (m_keptFields)
-        QThreadPool::globalInstance()->start([kept = m_keptFields] { kept->prepare(); });
+        WorkPool::start([kept = m_keptFields] { kept->prepare(); });
     // Renewed bookmarks reach the package with the next write, quietly.
     if (needsResave)
         m_quietDirty = true;
@@ -546,7 +547,7 @@ void Catalog::save(const QString& url, const QString& type, SaveOperation operat
     const std::optional<MountTable::Entry> mount = MountTable::current().mountFor(url);
     if (!isSaving() && mount && MountTable::isNetworkFileSystem(mount->fsType)) {
         QPointer<Catalog> self(this);
-        QThreadPool::globalInstance()->start([self, url, type, operation, completion] {
+        WorkPool::start([self, url, type, operation, completion] {
             const bool inPlace = CatalogWriter::canWriteInPlace(url);
             MainDelivery::post([self, url, type, operation, completion, inPlace] {
                 if (self)
@@ -717,8 +718,7 @@ void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation
         } catch (const std::system_error&) {
         }
         const std::optional<CatalogStamp> stamp = CatalogWriter::writeInPlace(
-            job.files, url, [&job] { return CatalogFormat::encodeInPieces(job.data, job.kept.get()); },
-            m_writerCalls);
+            job.files, url, CatalogFormat::encodeStreamed(job.data, job.kept.get()), m_writerCalls);
         if (stamp)
             m_diskStamp = stamp;
         m_writtenBaseline = baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(job.data);

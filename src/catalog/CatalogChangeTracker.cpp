@@ -22,6 +22,20 @@ template <class Map> void addKeys(const Map& map, QSet<QUuid>& into)
         into.insert(it.key());
 }
 
+bool anyEdited(const ImageLibrary& lib)
+{
+    if (!lib.editedRatings->isEmpty() || !lib.editedCaptions->isEmpty() || !lib.editedOrientations->isEmpty()
+        || !lib.editedLocationShown->isEmpty())
+        return true;
+    for (const auto& perField : lib.editedTextFields.get())
+        if (!perField.isEmpty())
+            return true;
+    for (const auto& perField : lib.editedListFields.get())
+        if (!perField.isEmpty())
+            return true;
+    return false;
+}
+
 bool isEdited(const ImageLibrary& lib, const QUuid& id)
 {
     if (lib.editedRatings->contains(id) || lib.editedCaptions->contains(id)
@@ -314,20 +328,30 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
     std::mutex joining;
     qsizetype misplaced = 0;
     qsizetype savedMet = 0;
+    qsizetype setLookups = 0;
     QList<QUuid> compared;
     QList<qsizetype> places;
+    // Just opened, nothing is edited and every item stands at its saved
+    // place: then neither a set nor the edits are looked into.
+    const bool edited = anyEdited(lib);
+    const bool placesKnown = m_baseline.annotatedAt.size() == std::size_t(m_baseline.order.size());
     inParts(items.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
         qsizetype partMisplaced = 0;
         qsizetype partSavedMet = 0;
+        qsizetype partLookups = 0;
         QList<QUuid> partCompared;
         QList<qsizetype> partPlaces;
         for (qsizetype i = from; i < to; ++i) {
             const ImageAsset& item = items.at(i);
-            if (i < common && misplacedAt(i, item.id()))
+            const bool inPlace = i < common && !misplacedAt(i, item.id());
+            if (i < common && !inPlace)
                 ++partMisplaced;
-            const bool saved = m_baseline.annotatedIDs.contains(item.id());
+            const bool known = inPlace && placesKnown;
+            partLookups += known ? 0 : 1;
+            const bool saved = known ? m_baseline.annotatedAt[std::size_t(i)] != 0
+                                     : m_baseline.annotatedIDs.contains(item.id());
             partSavedMet += saved ? 1 : 0;
-            if (saved || item.label() || isEdited(lib, item.id())) {
+            if (saved || item.label() || (edited && isEdited(lib, item.id()))) {
                 partCompared.append(item.id());
                 partPlaces.append(i);
             }
@@ -335,10 +359,12 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
         const std::lock_guard lock(joining);
         misplaced += partMisplaced;
         savedMet += partSavedMet;
+        setLookups += partLookups;
         compared.append(partCompared);
         places.append(partPlaces);
     });
     m_misplaced = misplaced;
+    m_savedSetLookups += setLookups;
 
     // The items gone since the save whose saved annotations are to compare,
     // when some are: the others were met in the list.

@@ -66,6 +66,9 @@ public:
     qsizetype comparedItems() const { return m_comparedItems; }
     // How many of them were looked for in the library's index of positions.
     qsizetype indexLookups() const { return m_indexLookups; }
+    // How many items a full comparison looked for among the saved annotations'
+    // ids: only those out of their saved place are.
+    qsizetype savedSetLookups() const { return m_savedSetLookups; }
 
     // The same answer by comparing every item with the baseline.
     static bool compareAll(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline);
@@ -110,6 +113,7 @@ private:
     int m_itemWalks = 0;
     qsizetype m_comparedItems = 0;
     qsizetype m_indexLookups = 0;
+    qsizetype m_savedSetLookups = 0;
 };
 
 } // namespace vt

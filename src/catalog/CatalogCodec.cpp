@@ -885,6 +885,11 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
     return CatalogEncoder::encodeInPieces(data, kept);
 }
 
+CatalogBytes encodeStreamed(CatalogData data, const KeptFields* kept)
+{
+    return CatalogEncoder::encodeStreamed(std::move(data), kept);
+}
+
 bool keepsInPlace(const KeptFields& kept)
 {
     return CatalogEncoder::keepsInPlace(kept);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/CatalogBytes.h"
 #include "catalog/CatalogData.h"
 #include "catalog/KeptFields.h"
 #include "platform/BinaryPlist.h"
@@ -50,6 +51,9 @@ Decoding decode(const BinaryPlist::View& view);
 QByteArray encode(const CatalogData& data, const KeptFields* kept = nullptr);
 // The same file left in the pieces it was made in, to be written as they stand.
 BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept = nullptr);
+// The same file made as it is handed out (see CatalogEncoder::encodeStreamed);
+// its size is 0 when the record cannot be written.
+CatalogBytes encodeStreamed(CatalogData data, const KeptFields* kept = nullptr);
 
 // Whether encode() puts back all of `kept`: content under keys and in name
 // lists, with items matched by their ids. Otherwise KeptFields::restore() must.

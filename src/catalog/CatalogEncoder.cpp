@@ -3,11 +3,16 @@
 #include "catalog/CatalogCodecRanges.h"
 #include "library/FileIdentityCoding.h"
 #include "platform/BinaryPlistBuilder.h"
+#include "platform/BinaryPlistBytes.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -400,6 +405,38 @@ QByteArray encode(const CatalogData& data, const KeptFields* kept)
     return encodeInPieces(data, kept).bytes();
 }
 
+namespace {
+
+// Encodes the items of one part, `made` told after each item.
+template <class Made>
+void encodePart(
+    Builder& part, const Node* keptRoot, const CatalogData& data, quint64 begin, quint64 end, Made made)
+{
+    Encoder encoder(part, keptRoot);
+    for (quint64 i = begin; i < end; ++i)
+        if (!made(encoder.put(data.tiles->at(qsizetype(i)))))
+            return;
+}
+
+// Runs work(part, begin, end) on each part's thread; the first error is
+// thrown once all have ended.
+template <class Work> void inParts(quint64 count, quint64 threads, Work work)
+{
+    std::vector<std::exception_ptr> errors(threads);
+    CatalogCodecRanges::inRanges(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
+        try {
+            work(part, begin, end);
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+}
+
+} // namespace
+
 BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept)
 {
     const Node* keptRoot = kept ? &kept->root() : nullptr;
@@ -407,27 +444,18 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
     const quint64 threads = CatalogCodecRanges::threadsFor(count);
     std::vector<Builder> parts(threads);
     std::vector<std::vector<Ref>> made(threads);
-    std::vector<std::exception_ptr> errors(threads);
-    CatalogCodecRanges::inRanges(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
-        try {
+    try {
+        inParts(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
             // About what a photo with the usual details takes; only what is used is touched.
             parts[part].reserve((end - begin) * 32, (end - begin) * 1024, (end - begin) * 16);
-            Encoder encoder(parts[part], keptRoot);
             made[part].reserve(end - begin);
-            for (quint64 i = begin; i < end; ++i)
-                made[part].push_back(encoder.put(data.tiles->at(qsizetype(i))));
-        } catch (...) {
-            errors[part] = std::current_exception();
-        }
-    });
-    for (const std::exception_ptr& error : errors) {
-        if (!error)
-            continue;
-        try {
-            std::rethrow_exception(error);
-        } catch (const Unwritable&) {
-            return {};
-        }
+            encodePart(parts[part], keptRoot, data, begin, end, [&](Ref ref) {
+                made[part].push_back(ref);
+                return true;
+            });
+        });
+    } catch (const Unwritable&) {
+        return {};
     }
     // Each part's objects follow those of the parts before it.
     std::vector<Ref> tiles;
@@ -448,6 +476,200 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
         return {};
     }
     return Builder::inPieces(std::move(parts), top);
+}
+
+namespace {
+
+// The streamed file: the items' parts as encodeInPieces() makes them, each
+// numbered from its place in the file so that its bytes are final as they
+// are made, then the root's part, the table of offsets and the trailer. The
+// first pass (size()) encodes everything to learn where each part goes and
+// keeps only the root's part; each later pass encodes the items again and
+// hands out their bytes a piece at a time.
+class Stream {
+public:
+    Stream(CatalogData data, const KeptFields* kept, size_t pieceBytes)
+        : m_data(std::move(data))
+        , m_kept(kept ? &kept->root() : nullptr)
+        , m_pieceBytes(std::max<size_t>(pieceBytes, 1))
+    {
+    }
+
+    // 0 when the record cannot be written.
+    quint64 size()
+    {
+        const quint64 count = m_data.tiles ? quint64(m_data.tiles->size()) : 0;
+        const quint64 threads = CatalogCodecRanges::threadsFor(count);
+        m_parts.assign(threads, {});
+        std::vector<std::vector<Ref>> made(threads);
+        try {
+            inParts(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
+                Builder builder;
+                Held dropped;
+                makeRoom(builder, dropped);
+                made[part].reserve(end - begin);
+                encodePart(builder, m_kept, m_data, begin, end, [&](Ref ref) {
+                    made[part].push_back(ref);
+                    if (builder.bytesHeld() >= m_pieceBytes)
+                        builder.take(dropped.bytes, dropped.offsets);
+                    return true;
+                });
+                m_parts[part].objects = builder.count();
+                m_parts[part].bytes = builder.bytesMade();
+            });
+        } catch (const Unwritable&) {
+            return 0;
+        }
+        std::vector<Ref> tiles;
+        tiles.reserve(count);
+        quint64 objects = 0;
+        quint64 bytes = BinaryPlist::Bytes::kHeaderSize;
+        for (quint64 part = 0; part < threads; ++part) {
+            m_parts[part].objectBase = objects;
+            m_parts[part].byteBase = bytes;
+            for (Ref ref : made[part])
+                tiles.push_back(Ref(objects + ref));
+            objects += m_parts[part].objects;
+            bytes += m_parts[part].bytes;
+        }
+        made.clear();
+        if (objects >= std::numeric_limits<Ref>::max())
+            return 0;
+        Builder root { Ref(objects) };
+        Ref top = 0;
+        try {
+            top = Encoder(root, m_kept).root(m_data, m_data.tiles ? &tiles : nullptr);
+        } catch (const Unwritable&) {
+            return 0;
+        }
+        m_root = Placed { objects, bytes, root.count(), root.bytesMade() };
+        root.take(m_rootHeld.bytes, m_rootHeld.offsets);
+        objects += m_root.objects;
+        bytes += m_root.bytes;
+        if (objects > std::numeric_limits<Ref>::max())
+            return 0;
+        m_objects = objects;
+        m_offsetSize = BinaryPlist::Bytes::widthFor(bytes - 1);
+        m_tableAt = bytes;
+        m_top = top;
+        return bytes + objects * quint64(m_offsetSize) + BinaryPlist::Bytes::kTrailerSize;
+    }
+
+    bool pass(const CatalogBytes::Put& put)
+    {
+        const quint64 count = m_data.tiles ? quint64(m_data.tiles->size()) : 0;
+        const quint64 threads = m_parts.size();
+        std::atomic<bool> stopped = false;
+        inParts(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
+            const Placed& placed = m_parts[part];
+            Builder builder { Ref(placed.objectBase) };
+            Held held;
+            makeRoom(builder, held);
+            quint64 objects = 0;
+            auto handOut = [&] {
+                const quint64 bytesAt = placed.byteBase + builder.bytesMade() - builder.bytesHeld();
+                builder.take(held.bytes, held.offsets);
+                if (!putPart(put, held, placed.byteBase, bytesAt, placed.objectBase + objects))
+                    stopped = true;
+                objects += held.offsets.size();
+            };
+            encodePart(builder, m_kept, m_data, begin, end, [&](Ref) {
+                if (builder.bytesHeld() >= m_pieceBytes)
+                    handOut();
+                return !stopped;
+            });
+            if (stopped)
+                return;
+            handOut();
+            if (builder.count() != placed.objects || builder.bytesMade() != placed.bytes)
+                throw std::logic_error("a catalog's items were encoded differently on a second pass");
+        });
+        if (stopped)
+            return false;
+        const char* magic = BinaryPlist::Bytes::kMagic;
+        if (!put(0, magic, BinaryPlist::Bytes::kHeaderSize))
+            return false;
+        if (!putPart(put, m_rootHeld, m_root.byteBase, m_root.byteBase, m_root.objectBase))
+            return false;
+        char trailer[BinaryPlist::Bytes::kTrailerSize] = {};
+        trailer[6] = char(m_offsetSize);
+        trailer[7] = char(kRefSize);
+        putBigEndian(trailer + 8, m_objects, 8);
+        putBigEndian(trailer + 16, m_top, 8);
+        putBigEndian(trailer + 24, m_tableAt, 8);
+        return put(m_tableAt + m_objects * quint64(m_offsetSize), trailer, sizeof trailer);
+    }
+
+private:
+    static constexpr int kRefSize = 4;
+
+    // Where a part goes in the file, and what it holds.
+    struct Placed {
+        quint64 objectBase = 0;
+        quint64 byteBase = 0;
+        quint64 objects = 0;
+        quint64 bytes = 0;
+    };
+    struct Held {
+        std::string bytes;
+        std::vector<quint64> offsets;
+    };
+
+    // Room for a piece and the item that ends it, so that neither grows by
+    // doubling past what a piece needs.
+    void makeRoom(Builder& builder, Held& held) const
+    {
+        const size_t room = std::min(m_pieceBytes, kPieceBytes);
+        builder.reserve(room / 16, room + room / 4, 0);
+        held.bytes.reserve(room + room / 4);
+        held.offsets.reserve(room / 16);
+    }
+
+    static void putBigEndian(char* out, quint64 value, int width)
+    {
+        for (int i = width - 1; i >= 0; --i) {
+            out[i] = char(quint8(value));
+            value >>= 8;
+        }
+    }
+
+    // Hands out bytes taken from a part at `bytesAt` and the entries of the
+    // table of offsets of their objects, the first being `objectAt`.
+    bool putPart(const CatalogBytes::Put& put, const Held& held, quint64 byteBase, quint64 bytesAt,
+        quint64 objectAt) const
+    {
+        if (!held.bytes.empty() && !put(bytesAt, held.bytes.data(), held.bytes.size()))
+            return false;
+        if (held.offsets.empty())
+            return true;
+        std::string table(held.offsets.size() * size_t(m_offsetSize), '\0');
+        char* out = table.data();
+        for (quint64 offset : held.offsets) {
+            putBigEndian(out, byteBase + offset, m_offsetSize);
+            out += m_offsetSize;
+        }
+        return put(m_tableAt + objectAt * quint64(m_offsetSize), table.data(), table.size());
+    }
+
+    const CatalogData m_data;
+    const Node* const m_kept;
+    const size_t m_pieceBytes;
+    std::vector<Placed> m_parts;
+    Placed m_root;
+    Held m_rootHeld;
+    quint64 m_objects = 0;
+    int m_offsetSize = 1;
+    quint64 m_tableAt = 0;
+    Ref m_top = 0;
+};
+
+} // namespace
+
+CatalogBytes encodeStreamed(CatalogData data, const KeptFields* kept, size_t pieceBytes)
+{
+    auto stream = std::make_shared<Stream>(std::move(data), kept, pieceBytes);
+    return CatalogBytes([stream] { return stream->size(); },
+        [stream](const CatalogBytes::Put& put) { return stream->pass(put); });
 }
 
 } // namespace vt::CatalogEncoder

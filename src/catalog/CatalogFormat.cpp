@@ -151,18 +151,53 @@ QByteArray encode(const CatalogData& data, const KeptFields* kept)
     return encodeInPieces(data, kept).bytes();
 }
 
-BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept)
+namespace {
+
+CatalogData withVersions(const CatalogData& data)
 {
     CatalogData copy = data;
     copy.schemaVersion = CatalogData::kSchemaVersion;
     copy.formatVersion = CatalogData::kFormatVersion;
-    const bool inPlace = !kept || kept->inPlace(&CatalogCodec::keepsInPlace);
-    BinaryPlist::Pieces pieces = CatalogCodec::encodeInPieces(copy, inPlace ? kept : nullptr);
+    return copy;
+}
+
+bool keptInPlace(const KeptFields* kept)
+{
+    return !kept || kept->inPlace(&CatalogCodec::keepsInPlace);
+}
+
+[[noreturn]] void unwritable()
+{
+    throw EncodeError("the catalog record cannot be written as a property list");
+}
+
+} // namespace
+
+BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept)
+{
+    const bool inPlace = keptInPlace(kept);
+    BinaryPlist::Pieces pieces = CatalogCodec::encodeInPieces(withVersions(data), inPlace ? kept : nullptr);
     if (pieces.isEmpty())
-        throw EncodeError("the catalog record cannot be written as a property list");
+        unwritable();
     if (inPlace)
         return pieces;
     return kept->restore(pieces.bytes(), KeptFields::catalogOpenEnded());
+}
+
+CatalogBytes encodeStreamed(const CatalogData& data, const KeptFields* kept)
+{
+    // Kept content the encoder cannot put back is restored into the whole file.
+    if (!keptInPlace(kept))
+        return CatalogBytes([data, kept] { return encodeInPieces(data, kept); });
+    CatalogBytes made = CatalogCodec::encodeStreamed(withVersions(data), kept);
+    return CatalogBytes(
+        [made] {
+            const quint64 size = made.size();
+            if (size == 0)
+                unwritable();
+            return size;
+        },
+        [made](const CatalogBytes::Put& put) { return made.handOut(put); });
 }
 
 } // namespace vt::CatalogFormat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/CatalogBytes.h"
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogError.h"
 #include "platform/BinaryPlistBuilder.h"
@@ -68,6 +69,10 @@ QByteArray encode(const CatalogData& data, const KeptFields* kept = nullptr);
 // The same bytes in the pieces they were made in, for a writer that writes
 // them as they stand instead of joining them first.
 BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept = nullptr);
+// The same bytes made as a writer takes them, so that the whole file is never
+// held at once (unless kept content must be restored into it whole). Its
+// size() throws EncodeError. `kept` must outlive it.
+CatalogBytes encodeStreamed(const CatalogData& data, const KeptFields* kept = nullptr);
 
 } // namespace CatalogFormat
 } // namespace vt

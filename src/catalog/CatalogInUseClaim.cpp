@@ -8,6 +8,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -57,7 +58,8 @@ void CatalogInUseClaim::refresh()
     const QString package = *m_catalog.fileURL();
     const QString session = m_session;
     QPointer<Catalog> self(&m_catalog);
-    QtConcurrent::run([package] {
+    QtConcurrent::run(WorkPool::shared(), [package] {
+        WorkPool::lowerThisThread();
         return CatalogInUse::read(package);
     }).then(&m_catalog, [self, package, session](const std::optional<CatalogInUse::Marker>& marker) {
         if (!self)

@@ -106,10 +106,8 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         std::optional<CatalogStamp> stamp;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
-                stamp = CatalogWriter::writeInPlace(
-                    files, url,
-                    [&] { return CatalogFormat::encodeInPieces(merged, catalog.m_keptFields.get()); },
-                    catalog.m_writerCalls);
+                stamp = CatalogWriter::writeInPlace(files, url,
+                    CatalogFormat::encodeStreamed(merged, catalog.m_keptFields.get()), catalog.m_writerCalls);
                 written = true;
             } catch (...) {
                 // Dropped: a quiet write never troubles the user.

@@ -151,6 +151,14 @@ Baseline baseline(const std::optional<CatalogData>& data)
         if (const std::optional<AssetMetadata>& metadata = tiles.at(i).metadata)
             result.savedMeta.insert(id, *metadata);
     }
+    // Told from the set, not the tile, so that an id saved twice reads the same at both places.
+    result.annotatedAt.resize(std::size_t(tiles.size()));
+    char* const annotatedAt = result.annotatedAt.data();
+    const QSet<QUuid>& ids = result.annotatedIDs;
+    inParts(tiles.size(), 4096, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            annotatedAt[i] = order[i] && ids.contains(*order[i]);
+    });
     return result;
 }
 

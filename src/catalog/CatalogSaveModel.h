@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -58,6 +59,9 @@ struct Baseline {
     QHash<QUuid, TileContent> annotated;
     QHash<QUuid, AssetMetadata> savedMeta;
     QSet<QUuid> annotatedIDs;
+    // Of each item in `order`, whether annotatedIDs holds its id: an item met at
+    // its saved place is told without a look into the set.
+    std::vector<char> annotatedAt;
     // Of each item in `order`, where its file was: placeHash() of its path and identity.
     QList<quint64> places;
     QHash<QUuid, SavedEmbed> embeds;

@@ -17,6 +17,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,7 +86,7 @@ void startWriting(int fd)
 // into a file that was there) and, with `flush`, flushes it on the same
 // descriptor. With a mode, the file gets exactly that mode. Removes the file
 // on failure.
-void writeFileAt(const Calls& calls, int folder, const QString& name, const BinaryPlist::Pieces& bytes,
+void writeFileAt(const Calls& calls, int folder, const QString& name, const CatalogBytes& bytes,
     std::optional<mode_t> mode, bool flush, const QString& shown)
 {
     const QByteArray entry = native(name);
@@ -98,30 +100,49 @@ void writeFileAt(const Calls& calls, int folder, const QString& name, const Bina
         ::unlinkat(folder, entry.constData(), 0);
         throw DocumentError::posix(error, shown);
     };
+    // Pieces come from several threads; the calls are made one at a time.
+    std::mutex writing;
+    int failure = 0;
     // The disk starts on what is written while the rest follows, so that
     // little is left for the flush to wait for.
     constexpr off_t kStartEvery = off_t(8) << 20;
-    off_t done = 0;
-    off_t started = 0;
-    for (const BinaryPlist::Pieces::Piece& piece : bytes.pieces()) {
-        const char* data = piece.data;
-        size_t left = piece.size;
+    off_t unstarted = 0;
+    const CatalogBytes::Put put = [&](quint64 at, const char* data, size_t left) {
+        std::lock_guard lock(writing);
+        if (failure != 0)
+            return false;
+        const off_t from = off_t(at);
+        off_t place = from;
         while (left > 0) {
-            const ssize_t written = calls.write(fd, data, left);
+            const ssize_t written = calls.write(fd, data, left, place);
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
-                fail(written < 0 ? errno : EIO, true);
+            if (written <= 0) {
+                failure = written < 0 ? errno : EIO;
+                return false;
+            }
             data += written;
             left -= size_t(written);
-            done += off_t(written);
-            if (done - started >= kStartEvery) {
-                // Only a hint: the flush below is what makes the file safe.
-                ::sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
-                started = done;
-            }
+            place += off_t(written);
         }
+        unstarted += place - from;
+        if (unstarted >= kStartEvery) {
+            // Only a hint: the flush below is what makes the file safe.
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            unstarted = 0;
+        }
+        return true;
+    };
+    bool done = false;
+    try {
+        done = bytes.handOut(put);
+    } catch (...) {
+        calls.close(fd);
+        ::unlinkat(folder, entry.constData(), 0);
+        throw;
     }
+    if (!done)
+        fail(failure != 0 ? failure : EIO, true);
     if (mode && ::fchmod(fd, *mode) != 0)
         fail(errno, true);
     if (flush) {
@@ -156,7 +177,7 @@ void placeFileAt(
     const std::optional<QByteArray> bytes = FilePackage::readFile(source, FileWrapper::fileLimit, &error);
     if (!bytes)
         throw DocumentError::posix(error, source);
-    writeFileAt(calls, folder, name, *bytes, std::nullopt, false, shown);
+    writeFileAt(calls, folder, name, CatalogBytes::of(*bytes), std::nullopt, false, shown);
 }
 
 // Flushes the names of a folder; false with errno set on failure.
@@ -243,7 +264,8 @@ Calls Calls::system()
     calls.open = [](int folder, const char* name, int flags, mode_t mode) {
         return ::openat(folder, name, flags, mode);
     };
-    calls.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
+    calls.write
+        = [](int fd, const void* data, size_t size, off_t at) { return ::pwrite(fd, data, size, at); };
     calls.fsync = [](int fd) { return ::fsync(fd); };
     calls.close = [](int fd) { return ::close(fd); };
     calls.rename
@@ -286,24 +308,34 @@ void removeLeftovers(const QString& package, const QDateTime& now)
 
 namespace {
 
-// Whether the package's catalog.plist has exactly these bytes.
-bool holdsAlready(int root, const BinaryPlist::Pieces& bytes)
+// Whether the package's catalog.plist has exactly these bytes; the
+// comparison stops at the first piece that differs.
+bool holdsAlready(int root, const CatalogBytes& bytes)
 {
     struct stat st { };
     if (::fstatat(root, "catalog.plist", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
         || quint64(st.st_size) != bytes.size())
         return false;
-    const std::optional<QByteArray> held
-        = FilePackage::readFileAt(root, QStringLiteral("catalog.plist"), qint64(bytes.size()) + 1);
-    if (!held || quint64(held->size()) != bytes.size())
+    const int fd = ::openat(root, "catalog.plist", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    qsizetype at = 0;
-    for (const BinaryPlist::Pieces::Piece& piece : bytes.pieces()) {
-        if (std::memcmp(held->constData() + at, piece.data, piece.size) != 0)
-            return false;
-        at += qsizetype(piece.size);
-    }
-    return true;
+    const bool same = bytes.handOut([fd](quint64 at, const char* data, size_t size) {
+        std::string held(size, '\0');
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::pread(fd, held.data() + done, size - done, off_t(at + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            done += size_t(got);
+        }
+        return std::memcmp(held.data(), data, size) == 0;
+    });
+    // The file may have grown while it was read.
+    const bool sameSize = ::fstat(fd, &st) == 0 && quint64(st.st_size) == bytes.size();
+    ::close(fd);
+    return same && sameSize;
 }
 
 } // namespace
@@ -319,7 +351,7 @@ std::optional<CatalogStamp> writeInPlace(
     // 3, 4: old leftovers go; the record is encoded before anything is written.
     removeLeftovers(package, QDateTime::currentDateTimeUtc());
     tell(calls, Step::leftoversRemoved);
-    const BinaryPlist::Pieces bytes = encode();
+    encode.size();
     tell(calls, Step::encoded);
 
     const Folder root = openPackage(package);
@@ -328,7 +360,7 @@ std::optional<CatalogStamp> writeInPlace(
     // A catalog that would be written as it stands is left alone: its date,
     // its backup and the disk stay as they are.
     if (files.thumbWrites.isEmpty() && files.thumbLinks.isEmpty() && files.thumbDeletes.isEmpty()
-        && holdsAlready(root.fd(), bytes))
+        && holdsAlready(root.fd(), encode))
         return CatalogStamp::of(package);
     // 5: one token for every temporary name of this write.
     const QString temporary = QLatin1String(temporaryPrefix) + randomToken() + QLatin1Char('-');
@@ -366,7 +398,7 @@ std::optional<CatalogStamp> writeInPlace(
     };
     for (auto it = files.thumbWrites.cbegin(); it != files.thumbWrites.cend(); ++it)
         putInPlace(it.key(), [&](const QString& part, const QString& shown) {
-            writeFileAt(calls, thumbs.fd(), part, it.value(), std::nullopt, false, shown);
+            writeFileAt(calls, thumbs.fd(), part, CatalogBytes::of(it.value()), std::nullopt, false, shown);
         });
     for (auto it = files.thumbLinks.cbegin(); it != files.thumbLinks.cend(); ++it)
         putInPlace(it.key(), [&](const QString& part, const QString& shown) {
@@ -383,7 +415,7 @@ std::optional<CatalogStamp> writeInPlace(
     if (::fstatat(root.fd(), "catalog.plist", &replaced, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISREG(replaced.st_mode))
         mode = replaced.st_mode & 0777;
-    writeFileAt(calls, root.fd(), catalogPart, bytes, mode, true, package + QLatin1Char('/') + catalogPart);
+    writeFileAt(calls, root.fd(), catalogPart, encode, mode, true, package + QLatin1Char('/') + catalogPart);
     tell(calls, Step::catalogFlushed);
 
     // 9: someone may have written while we did.
@@ -405,8 +437,8 @@ std::optional<CatalogStamp> writeInPlace(
         } else if (const std::optional<QByteArray> old
             = FilePackage::readFileAt(root.fd(), QStringLiteral("catalog.plist"), kCopyLimit)) {
             try {
-                writeFileAt(
-                    calls, root.fd(), candidate, *old, mode, true, package + QLatin1Char('/') + candidate);
+                writeFileAt(calls, root.fd(), candidate, CatalogBytes::of(*old), mode, true,
+                    package + QLatin1Char('/') + candidate);
                 previous = candidate;
             } catch (const DocumentError&) {
                 // The save goes on without a backup.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "catalog/CatalogBytes.h"
 #include "catalog/CatalogStamp.h"
 #include "catalog/CatalogWriteFiles.h"
-#include "platform/BinaryPlistBuilder.h"
 
 #include <QDateTime>
 
@@ -27,9 +27,11 @@ namespace CatalogWriter {
 inline constexpr const char* temporaryPrefix = ".vantorelle-saving-";
 inline constexpr int leftoverAgeSeconds = 600;
 
-// Makes the bytes of catalog.plist, in the pieces they were made in; may
-// throw, before anything is written.
-using Encoder = std::function<BinaryPlist::Pieces()>;
+// The bytes of catalog.plist; its size() may throw, before anything is
+// written. A catalog that is made as it is handed out is never held whole:
+// the comparison with the file in place and the write each take its pieces
+// as they come.
+using Encoder = CatalogBytes;
 
 // The steps a test may act between (after the step named has finished).
 enum class Step { leftoversRemoved, encoded, thumbnailsWritten, catalogFlushed, previousMade, renamed };
@@ -37,10 +39,11 @@ enum class Step { leftoversRemoved, encoded, thumbnailsWritten, catalogFlushed, 
 // The calls used by the writer, handed in where the catalog is wired; tests
 // hand in ones that count or fail. Each behaves like the libc call (openat,
 // renameat and linkat within one folder; linkIn is linkat of a path into a
-// folder): -1 with errno set on failure.
+// folder; write is pwrite): -1 with errno set on failure. They are called one
+// at a time, though a catalog's pieces are made on several threads.
 struct Calls {
     std::function<int(int folder, const char* name, int flags, mode_t mode)> open;
-    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<ssize_t(int fd, const void* data, size_t size, off_t at)> write;
     std::function<int(int fd)> fsync;
     std::function<int(int fd)> close;
     std::function<int(int folder, const char* from, const char* to)> rename;

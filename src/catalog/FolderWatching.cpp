@@ -6,6 +6,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -86,7 +87,7 @@ void FolderWatching::restart()
     // Existence and mount questions may wait on a drive: never on the main
     // thread. The paths are gathered there too, from a copy of the list: at
     // a million items gathering them took a tenth of a second of an opening's turn.
-    QThreadPool::globalInstance()->start([self, items = m_library.assets.get(), roots, run]() mutable {
+    WorkPool::start([self, items = m_library.assets.get(), roots, run]() mutable {
         QStringList itemPaths;
         itemPaths.reserve(items.size());
         for (const ImageAsset& asset : std::as_const(items))
@@ -132,7 +133,7 @@ void FolderWatching::watchExactly(const QStringList& folders)
     QPointer<FolderWatching> self(this);
     const double latency = m_seams.latency;
     // Setting the watches walks the folders.
-    QThreadPool::globalInstance()->start([self, folders, latency] {
+    WorkPool::start([self, folders, latency] {
         auto made = std::make_shared<std::unique_ptr<FolderWatcher>>(FolderWatcher::make(folders, latency,
             [self](const std::optional<QSet<QString>>& paths, const QList<FolderWatcher::Rename>& renames) {
                 if (self)
@@ -184,7 +185,7 @@ void FolderWatching::changed(
     for (const TrashedItem& item : TrashReturns::waiting(m_library))
         trashed.append({ item.asset.id(), item.asset.path() });
     QPointer<FolderWatching> self(this);
-    QThreadPool::globalInstance()->start([self, paths = *paths, renames, index, items, revision,
+    WorkPool::start([self, paths = *paths, renames, index, items, revision,
                                              trashed]() mutable {
         if (!index) {
             QList<QPair<QUuid, QString>> entries;

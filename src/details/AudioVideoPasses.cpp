@@ -8,6 +8,7 @@
 #include "library/ImageLibrary.h"
 #include "library/VideoDetails.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QFile>
 #include <QHash>
@@ -106,7 +107,7 @@ void AudioVideoPasses::look(Pass pass)
     // shows the opened catalog. A start meanwhile makes the pass run again.
     (pass == Pass::audio ? audioInfoRunning : videoMakesRunning) = true;
     QPointer<AudioVideoPasses> self(this);
-    QThreadPool::globalInstance()->start([self, pass, items = items, looking = lookingNow()]() mutable {
+    WorkPool::start([self, pass, items = items, looking = lookingNow()]() mutable {
         QList<Job> jobs = jobsOf(pass, items, looking);
         // Held on, the copy would keep every item the library replaces meanwhile.
         items = {};
@@ -179,7 +180,7 @@ void AudioVideoPasses::audioChunk(QList<Job> jobs, qsizetype from)
     const qsizetype size = std::min(kAudioChunk, jobs.size() - from);
     const QList<Job> chunk = stillWanted(jobs.mid(from, size));
     QPointer<AudioVideoPasses> self(this);
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [self, jobs = std::move(jobs), chunk, from, size, seam = m_seams.readAudio] {
             QList<QPair<QUuid, AudioInfo::Tags>> results;
             for (const Job& job : chunk) {
@@ -234,7 +235,7 @@ void AudioVideoPasses::videoChunk(
     const qsizetype size = std::min(kVideoChunk, jobs.size() - from);
     const QList<Job> chunk = stillWanted(jobs.mid(from, size));
     QPointer<AudioVideoPasses> self(this);
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [self, jobs = std::move(jobs), chunk, from, size, lastApply, pending,
             unreachable = m_seams.driveKnownUnreachable, ask = m_seams.askVideoMake] {
             QList<QPair<QUuid, VideoMake>> results;

@@ -8,6 +8,7 @@
 #include "metadata/MediaFormatsWords.h"
 #include "metadata/ReadingPool.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QHash>
 #include <QLocale>
@@ -203,7 +204,7 @@ void DetailsPass::look(const std::shared_ptr<Run>& pass)
     // group's walk. Both are done in one walk off the main thread, over a copy
     // of the list and of what eligibility reads.
     QPointer<DetailsPass> self(this);
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [self, pass, items = m_library.assets.get(), rules = eligibilityNow(), seen = momentNow()]() mutable {
             int count = 0;
             Pick pick = pickGroups(items, rules, {}, &count);
@@ -295,7 +296,7 @@ void DetailsPass::group(const std::shared_ptr<Run>& pass)
     // The wait for the group blocks a worker, never the main thread.
     QPointer<DetailsPass> self(this);
     std::shared_ptr<DetailsReader<DetailsRead>> reader = pass->reader;
-    QThreadPool::globalInstance()->start([self, pass, reader, group] {
+    WorkPool::start([self, pass, reader, group] {
         std::vector<DetailsRead> results = reader->results(group);
         MainDelivery::post([self, pass, reader, results = std::move(results)] {
             if (!self) {

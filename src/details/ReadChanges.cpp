@@ -4,6 +4,7 @@
 #include "library/LibraryRestore.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QHash>
 #include <QLocale>
@@ -66,7 +67,7 @@ void ReadChanges::readChanges(const QList<QUuid>& ids)
 
     const Rebuild::Read read = m_rebuild.reader();
     QPointer<ReadChanges> self(this);
-    QThreadPool::globalInstance()->start([self, targets, previous, read, snapshots, marked] {
+    WorkPool::start([self, targets, previous, read, snapshots, marked] {
         QList<Rebuild::Reread> reads;
         for (qsizetype i = 0; i < targets.size(); ++i)
             reads << read(targets[i], previous[i], false);

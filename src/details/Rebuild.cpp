@@ -12,6 +12,7 @@
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QThread>
@@ -164,7 +165,7 @@ void Rebuild::rebuildInPlace(const QList<Target>& targets, bool keepPicture, Don
     // The reader never touches the library: it only fills the box.
     const Read read = reader();
     const int pauseMilliseconds = seams.pauseMilliseconds;
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [run = state->run, box = state->box, calls = state->watch->calls(), targets, previous, read,
             pauseMilliseconds] {
             for (qsizetype i = 0; i < targets.size(); ++i) {
@@ -443,7 +444,7 @@ std::optional<QList<Rebuild::Target>> Rebuild::beginAdoptingStamps(const QSet<QU
 void Rebuild::finishAdoptingStamps(const QSet<QUuid>& ids, const QList<Target>& targets)
 {
     QPointer<Rebuild> self(this);
-    QThreadPool::globalInstance()->start([self, ids, targets] {
+    WorkPool::start([self, ids, targets] {
         QList<std::pair<Target, std::optional<FileStamp>>> read;
         read.reserve(targets.size());
         for (const Target& target : targets)

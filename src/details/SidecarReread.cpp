@@ -5,6 +5,7 @@
 #include "filestate/FileStateCheck.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QHash>
 #include <QPointer>
@@ -66,7 +67,7 @@ void SidecarReread::rereadUnreadableSidecars(std::function<void(int stored)> don
     }
     const std::chrono::milliseconds limit = m_seams.sidecarLimit;
     QPointer<SidecarReread> self(this);
-    QThreadPool::globalInstance()->start([self, jobs, limit, done = std::move(done),
+    WorkPool::start([self, jobs, limit, done = std::move(done),
                                              unreachable = m_seams.driveKnownUnreachable,
                                              answers = m_seams.driveAnswers, read = m_seams.readSidecar,
                                              await = m_seams.awaitSidecar]() mutable {

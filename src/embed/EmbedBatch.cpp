@@ -5,6 +5,7 @@
 #include "library/EditDrop.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
+#include "platform/WorkPool.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -226,7 +227,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
     library.assets.set(std::move(items));
     // A later check takes these files as written here, not by another program.
     if (!ownWrites.isEmpty())
-        QThreadPool::globalInstance()->start([ownWrites] {
+        WorkPool::start([ownWrites] {
             OwnWrites::shared().note(ownWrites, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
         });
     bool pendingChanges = false;

@@ -68,8 +68,13 @@ void EmbedScheduler::runBatches(int count, const std::function<QString(int)>& dr
                         const std::size_t most = std::size_t(std::max(1, maxBatch));
                         // Not below a quarter of the most while as many are left: each
                         // batch costs its commands' start-up work once.
-                        const std::size_t least = std::clamp<std::size_t>(most / 4, 1, left);
-                        const std::size_t size = std::clamp((left + slots - 1) / slots, least, most);
+                        const std::size_t quarter = std::max<std::size_t>(1, most / 4);
+                        const std::size_t least = std::min(quarter, left);
+                        // At one batch at a time, a quarter while the tuner may still step
+                        // up: it hears of no file before its batch ends, and the lane's
+                        // first step waits for that batch alone.
+                        const std::size_t now = lane.tuner.limit <= 1 && m_maxPerDrive > 1 ? quarter : most;
+                        const std::size_t size = std::clamp((left + slots - 1) / slots, least, now);
                         std::vector<int> items(lane.pending.begin() + std::ptrdiff_t(lane.next),
                             lane.pending.begin() + std::ptrdiff_t(lane.next + size));
                         lane.next += size;
@@ -81,6 +86,9 @@ void EmbedScheduler::runBatches(int count, const std::function<QString(int)>& dr
                         if (!lane.tuner.windowStart)
                             lane.tuner.windowStart = started;
                         const int runningAtStart = lane.inFlight;
+                        if (onLimitFilled && lane.inFlight >= lane.tuner.limit && lane.tuner.limit < m_maxPerDrive
+                            && lane.next < lane.pending.size() && m_running < m_maxTotal)
+                            onLimitFilled();
                         pool.start([this, &work, items = std::move(items), started, key, runningAtStart] {
                             std::vector<bool> ok = work(items);
                             ok.resize(items.size(), false);

@@ -36,6 +36,11 @@ public:
     // Told each new decision line of a lane's tuner, with the lane's key; called
     // with the scheduler's lock held.
     std::function<void(const QString& key, const QString& line)> onDecision;
+    // Told, with the scheduler's lock held, just before a lane starts a batch
+    // that fills its tuner's limit while files still wait and the limit may still
+    // grow: the next step up would want what a batch uses ready (the embed run
+    // keeps a writing session warm for it). Must not wait for a worker.
+    std::function<void()> onLimitFilled;
     // The uptime clock in seconds; tests hand in their own.
     std::function<double()> clock;
 

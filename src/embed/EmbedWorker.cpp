@@ -97,6 +97,10 @@ void EmbedWorker::operator()()
         WriterWarmUp::start(
             std::min<int>(kWarmSessions, (int(m_targets.size()) + kFilesPerCommand - 1) / kFilesPerCommand));
     EmbedScheduler scheduler(6, 8, 30, 10);
+    // One session more than the batches at the limit, warm for the tuner's next
+    // step: a cold one would make that step's first batch look slow.
+    if (!m_seams.write)
+        scheduler.onLimitFilled = [] { WriterWarmUp::start(2); };
     scheduler.runBatches(
         int(m_targets.size()),
         [this](int i) { return FileStateCheck::volumesRoot(m_targets[i].url).value_or(QStringLiteral("/")); },

@@ -22,6 +22,7 @@
 #include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/VolumeID.h"
+#include "platform/WorkPool.h"
 
 #include <QFile>
 #include <QPointer>
@@ -144,7 +145,7 @@ FileCheckRun::FileCheckRun(ImageLibrary& library, Seams seams)
         m_seams.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_seams.background)
         m_seams.background
-            = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+            = [](std::function<void()> job) { WorkPool::start(std::move(job)); };
     m_library.setFileChecks(this);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathPresence.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -205,7 +206,7 @@ void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const Kee
         DropJobWatch::showMoveWork(library, work, calls);
     const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(idsOf(moves));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, calls, mark, done = std::move(done)] {
+    WorkPool::start([weak, moves, keepBoth, work, calls, mark, done = std::move(done)] {
         MoveBack back = moveBack(moves, keepBoth, work.get(), calls.get());
         MainDelivery::post([weak, back = std::move(back), work, mark, done] {
             mark->end();
@@ -227,7 +228,7 @@ void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const 
         DropJobWatch::showMoveWork(library, work, calls);
     const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(idsOf(moves));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, calls, mark, done = std::move(done)] {
+    WorkPool::start([weak, moves, keepBoth, work, calls, mark, done = std::move(done)] {
         MoveForward forward = moveForward(moves, keepBoth, work.get(), calls.get());
         MainDelivery::post([weak, forward = std::move(forward), work, mark, done] {
             mark->end();

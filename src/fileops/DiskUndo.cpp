@@ -14,6 +14,7 @@
 #include "library/LibraryLocate.h"
 #include "library/LibraryRelocation.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -67,7 +68,7 @@ UndoableAction sameKind(const UndoableAction& action, const QList<MovedFile>& mo
 void freeNamesFor(QList<MovedFile> occupied, bool forward, QPointer<ImageLibrary> weak,
     std::function<void(QHash<QUuid, QString>)> then)
 {
-    QThreadPool::globalInstance()->start([occupied, forward, weak, then = std::move(then)] {
+    WorkPool::start([occupied, forward, weak, then = std::move(then)] {
         QHash<QUuid, QString> names;
         QSet<QString> reserved;
         for (const MovedFile& move : occupied)
@@ -106,7 +107,7 @@ void redoTrash(const A::MoveToTrash& payload, ImageLibrary& library, std::shared
             DriveStatus::shared().isKnownUnreachable(item.asset.path()), present.contains(item.asset.id()) });
     const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([=] {
+    WorkPool::start([=] {
         int failed = 0;
         for (const Check& check : checks) {
             const bool fine = check.identity && !check.down && check.inCatalog
@@ -151,7 +152,7 @@ void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_
     const bool rename = action.is<A::RenameFile>();
     const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([=] {
+    WorkPool::start([=] {
         const QList<MovedFile> occupied = DiskMoves::moveForwardOccupied(moves);
         MainDelivery::post([=] {
             if (!weak)
@@ -215,7 +216,7 @@ void redoLocate(const A::LocateMissing& payload, ImageLibrary& library, std::sha
     for (const LocateRecord& record : payload.records)
         checks.append({ record.toURL, DriveStatus::shared().isKnownUnreachable(record.toURL) });
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([=] {
+    WorkPool::start([=] {
         int present = 0;
         for (const auto& [path, down] : checks) {
             if (!down && QFileInfo::exists(path))
@@ -310,7 +311,7 @@ void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library
 {
     const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([=] {
+    WorkPool::start([=] {
         const QList<MovedFile> occupied = DiskMoves::moveBackOccupied(moves);
         MainDelivery::post([=] {
             if (!weak)

@@ -12,6 +12,7 @@
 #include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -151,7 +152,7 @@ DragOutWork::DragOutWork(ImageLibrary& library, Seams seams)
         m_seams.now = [this] { return m_library.clock.now(); };
     if (!m_seams.background)
         m_seams.background
-            = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+            = [](std::function<void()> work) { WorkPool::start(std::move(work)); };
     m_library.setDragOuts(this);
 }
 

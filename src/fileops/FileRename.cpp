@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathPresence.h"
+#include "platform/WorkPool.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -130,7 +131,7 @@ void renameInBackground(ImageLibrary& library, const QUuid& id, const QString& t
     // path: it takes nothing of that for a change made outside.
     const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin({ id });
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [weak, id, checked, done = std::move(done), diskStep = std::move(diskStep), mark] {
             const Outcome disk = diskStep(checked.oldPath, checked.newPath, checked.name);
             MainDelivery::post([weak, id, checked, disk, done, mark] {
@@ -150,7 +151,7 @@ void renameInBackground(ImageLibrary& library, const QUuid& id, const QString& t
                 }
                 // The item went elsewhere meanwhile: the file gets its old name back,
                 // so that nothing on disk differs from what the catalog was told.
-                QThreadPool::globalInstance()->start([weak, checked, done, mark] {
+                WorkPool::start([weak, checked, done, mark] {
                     const int back = FileMove::move(checked.newPath, checked.oldPath, false);
                     MainDelivery::post([weak, checked, back, done, mark] {
                         mark->end();

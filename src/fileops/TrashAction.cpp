@@ -7,6 +7,7 @@
 #include "library/LibraryRemoval.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -176,7 +177,7 @@ void run(const QStringList& urls, ImageLibrary& library, std::shared_ptr<FilePro
         return;
     }
     // A file deleted since the last check is found here, before anything moves.
-    QThreadPool::globalInstance()->start([weak, urls, prompts, hold] {
+    WorkPool::start([weak, urls, prompts, hold] {
         QStringList gone;
         for (const QString& url : urls) {
             if (!QFileInfo::exists(url) && !QFileInfo(url).isSymLink())
@@ -203,7 +204,7 @@ void perform(const QStringList& present, const QStringList& missing, ImageLibrar
     const std::shared_ptr<OwnFileOperations::Mark> mark
         = library.ownFileOperations.begin(LibraryRemoval::idsOfPaths(library, present + missing));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [weak, present, missing, selection, anchor, shown, prompts, mark, hold] {
             QList<Result> results;
             for (const QString& url : present) {

@@ -12,6 +12,7 @@
 #include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathPresence.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -92,7 +93,7 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
         ids.insert(item.asset.id());
     const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(ids);
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([=] {
+    WorkPool::start([=] {
         // A file put back from outside since is back already: nothing to ask
         // or move, whatever has its name in the Trash now.
         QSet<QUuid> back;
@@ -126,7 +127,7 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
             for (const Move& check : checks)
                 if (!back.contains(check.id))
                     moves.append({ check.id, check.trashURL, freeNames.value(check.id, check.target) });
-            QThreadPool::globalInstance()->start([=] {
+            WorkPool::start([=] {
                 NotBack notBack;
                 for (const Move& move : moves) {
                     const int error = FreedesktopTrash::putBack(move.trashURL, move.target);

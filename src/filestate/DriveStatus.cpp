@@ -4,6 +4,7 @@
 #include "filestate/FileStateCheck.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -28,7 +29,7 @@ DriveStatus::DriveStatus(Seams seams)
         m_seams.now = [] { return Clock::now(); };
     if (!m_seams.background)
         m_seams.background
-            = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+            = [](std::function<void()> work) { WorkPool::start(std::move(work)); };
     if (!m_seams.wallNow)
         m_seams.wallNow = [] { return QDateTime::currentDateTime(); };
     if (!m_seams.later)

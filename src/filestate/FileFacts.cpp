@@ -2,6 +2,7 @@
 
 #include "filestate/DriveStatus.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -24,7 +25,7 @@ FileFacts::FileFacts(Seams seams)
         m_seams.reachable = [](const QString& path) { return DriveStatus::shared().isReachable(path); };
     if (!m_seams.background)
         m_seams.background
-            = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+            = [](std::function<void()> work) { WorkPool::start(std::move(work)); };
     if (!m_seams.onMainThread)
         m_seams.onMainThread = &MainDelivery::isMainThread;
 }

@@ -6,6 +6,7 @@
 #include "filestate/GvfsShares.h"
 #include "platform/PathText.h"
 #include "platform/VolumeID.h"
+#include "platform/WorkPool.h"
 
 #include <QStorageInfo>
 #include <QThreadPool>
@@ -27,7 +28,7 @@ VolumeNames::VolumeNames(Seams seams)
         m_seams.reachable = [](const QString& root) { return DriveStatus::shared().isReachable(root); };
     if (!m_seams.background)
         m_seams.background
-            = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+            = [](std::function<void()> work) { WorkPool::start(std::move(work)); };
     if (!m_seams.startupDiskName)
         m_seams.startupDiskName = &VolumeNames::startupDiskName;
 }

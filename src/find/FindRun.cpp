@@ -8,6 +8,7 @@
 #include "library/ItemOrder.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QThreadPool>
 #include <QTimer>
@@ -52,7 +53,7 @@ FindRun::FindRun(ImageLibrary& library)
     wait = [this](double seconds, std::function<void()> work) {
         QTimer::singleShot(millis(seconds), this, std::move(work));
     };
-    background = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    background = [](std::function<void()> work) { WorkPool::start(std::move(work)); };
     read = &FindQuery::parse;
     m_connections << connect(&library, &ImageLibrary::findTextWanted, this, &FindRun::setFindText);
     m_connections << connect(&library, &ImageLibrary::findRunWanted, this, &FindRun::runFind);

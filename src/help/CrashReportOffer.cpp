@@ -2,6 +2,7 @@
 
 #include "platform/MainDelivery.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ void checkAtLaunch(UserDefaults& defaults, const QStringList& folders, const QDa
     defaults.set(lastKey, PlistDate::fromDateTime(now));
     const QSet<QString> skipping = askedAbout(defaults);
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([folders, since, skipping, guard, offer = std::move(offer)] {
+    WorkPool::start([folders, since, skipping, guard, offer = std::move(offer)] {
         const std::optional<Offer> found = find(folders, since, skipping);
         if (!found)
             return;

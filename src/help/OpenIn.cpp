@@ -7,6 +7,7 @@
 #include "platform/DesktopExec.h"
 #include "platform/DesktopLocale.h"
 #include "platform/TextCompare.h"
+#include "platform/WorkPool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -281,7 +282,7 @@ void warm(const QStringList& paths, const Places& where)
     const std::optional<Key> k = key(paths);
     if (!k || cached(*k))
         return;
-    QThreadPool::globalInstance()->start([k = *k, where] { compute(k, where); });
+    WorkPool::start([k = *k, where] { compute(k, where); });
 }
 
 QString name(const QString& app)

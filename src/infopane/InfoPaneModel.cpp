@@ -6,6 +6,7 @@
 #include "library/ThumbnailStore.h"
 #include "platform/BinaryPlist.h"
 #include "platform/UniformType.h"
+#include "platform/WorkPool.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -83,7 +84,8 @@ void askSize(const ImageAsset& item, const ImageLibrary& library, ThumbnailStore
             ++sizesArrived();
             weak->objectWillChange.call();
         });
-    watcher->setFuture(QtConcurrent::run([fetch = std::move(fetch)]() -> std::optional<qint64> {
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [fetch = std::move(fetch)]() -> std::optional<qint64> {
+        WorkPool::lowerThisThread();
         const std::optional<QByteArray> data = fetch();
         return data ? std::optional<qint64>(data->size()) : std::nullopt;
     }));

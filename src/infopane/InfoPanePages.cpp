@@ -5,6 +5,7 @@
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "metadata/ContentType.h"
+#include "platform/WorkPool.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -125,7 +126,10 @@ std::optional<QString> pages(const ImageAsset& item, const ImageLibrary& library
             ++countsArrived();
             redrawSoon(weak);
         });
-    watcher->setFuture(QtConcurrent::run([path] { return countPages(path); }));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [path] {
+        WorkPool::lowerThisThread();
+        return countPages(path);
+    }));
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "platform/VolumeID.h"
+#include "platform/WorkPool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ void noteTrail(ImageLibrary& library, const QUuid& id, const QString& from, cons
     if (driveDown(library.services, to))
         return;
     QPointer<ImageLibrary> self(&library);
-    QThreadPool::globalInstance()->start([self, id, from, to] {
+    WorkPool::start([self, id, from, to] {
         const std::optional<FileStamp> read = FileStamp::of(to);
         MainDelivery::post([self, id, from, read] {
             if (self && read)

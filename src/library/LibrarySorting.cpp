@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "library/ItemOrder.h"
+#include "platform/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -105,7 +106,7 @@ void LibrarySorting::apply(bool keepInView)
     const EditSnapshot edits = m_library.editSnapshot();
     ++m_beingApplied;
     QPointer<ImageLibrary> guard(&m_library);
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [copy, field, ascending, edits, run, keepInView, guard, services = m_library.services] {
             Items result = ItemOrder::sorted(copy, field, ascending, edits, services);
             QMetaObject::invokeMethod(
@@ -181,7 +182,7 @@ void LibrarySorting::checkStillHolds(std::uint64_t generation)
     const bool ascending = m_library.sortAscending.get();
     const EditSnapshot edits = m_library.editSnapshot();
     QPointer<ImageLibrary> guard(&m_library);
-    QThreadPool::globalInstance()->start(
+    WorkPool::start(
         [copy, field, ascending, edits, generation, guard, services = m_library.services] {
             bool holds = true;
             if (copy.size() >= 2) {

@@ -3,6 +3,7 @@
 #include "library/ImageLibrary.h"
 #include "library/SortKeys.h"
 #include "platform/InParts.h"
+#include "platform/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ private:
         // The job works with a copy: the library's services may be set again meanwhile.
         auto services = std::make_shared<LibraryServices>(m_library.services);
         QPointer<Scheduler> self(this);
-        QThreadPool::globalInstance()->start(
+        WorkPool::start(
             [items, services, self] {
                 make(items, *services);
                 QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 
 #include "library/SpillFolder.h"
 #include "platform/AppTemp.h"
+#include "platform/WorkPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ void ThumbnailStore::removeStaleSpillFolders()
         return;
     const QString folder = temporaryFolder();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QThreadPool::globalInstance()->start([folder, now] { removeStale(folder, now); });
+    WorkPool::start([folder, now] { removeStale(folder, now); });
 }
 
 void ThumbnailStore::removeStale(const QString& folder, const QDateTime& now)
@@ -102,7 +103,7 @@ ThumbnailStore::~ThumbnailStore()
     m_spill.reset();
     if (!spillFolder)
         return;
-    QThreadPool::globalInstance()->start([folder = *spillFolder] { removeTree(folder); });
+    WorkPool::start([folder = *spillFolder] { removeTree(folder); });
 }
 
 std::optional<QByteArray> ThumbnailStore::data(const QString& name) const

@@ -2,6 +2,7 @@
 
 #include "filestate/FileStateCheck.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -20,7 +21,7 @@ LoadedAsset load(const QString& path)
 void asset(const QString& path, QObject* context, std::function<void(LoadedAsset)> done)
 {
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([path, guard, done = std::move(done)]() mutable {
+    WorkPool::start([path, guard, done = std::move(done)]() mutable {
         LoadedAsset loaded = load(path);
         MainDelivery::post([guard, done = std::move(done), loaded = std::move(loaded)]() mutable {
             if (guard)

@@ -38,8 +38,19 @@ Builder::Builder(Ref first)
 
 Builder::Ref Builder::begin()
 {
-    m_offsets.push_back(m_bytes.size());
-    return m_first + Ref(m_offsets.size() - 1);
+    m_offsets.push_back(m_takenBytes + m_bytes.size());
+    return m_first + Ref(m_taken + m_offsets.size() - 1);
+}
+
+void Builder::take(std::string& bytes, std::vector<quint64>& offsets)
+{
+    bytes.clear();
+    offsets.clear();
+    bytes.swap(m_bytes);
+    offsets.swap(m_offsets);
+    m_taken += offsets.size();
+    m_takenBytes += bytes.size();
+    m_refLists.clear();
 }
 
 void Builder::bigEndian(quint64 value, int width)

@@ -40,7 +40,17 @@ public:
     Ref dictionary(const Ref* keys, const Ref* values, size_t count);
 
     // Objects made so far.
-    size_t count() const { return m_offsets.size(); }
+    size_t count() const { return m_taken + m_offsets.size(); }
+    // Bytes made so far, and those not yet taken.
+    quint64 bytesMade() const { return m_takenBytes + m_bytes.size(); }
+    size_t bytesHeld() const { return m_bytes.size(); }
+
+    // Hands out the bytes of the objects made since the last take and each
+    // one's offset from the builder's first byte, into `bytes` and `offsets`
+    // (their old content is dropped, their room reused). References are then
+    // final: a builder taken from is never joined, so its `first` must be its
+    // place in the file.
+    void take(std::string& bytes, std::vector<quint64>& offsets);
 
     // Room for about this many objects, bytes and references, so that a large
     // part is not copied as it grows.
@@ -61,6 +71,8 @@ private:
     Ref refs(quint8 kind, size_t count, const Ref* first, const Ref* second, size_t secondCount);
 
     Ref m_first;
+    size_t m_taken = 0; // objects handed out by take()
+    quint64 m_takenBytes = 0;
     std::string m_bytes;
     std::vector<quint64> m_offsets; // of each object in m_bytes
     std::vector<std::pair<quint64, quint64>> m_refLists; // place and length of each container's references

@@ -2,6 +2,7 @@
 
 #include "platform/HeapGrowth.h"
 #include "platform/ReleaseElsewhere.h"
+#include "platform/WorkPool.h"
 
 #include <QThreadPool>
 
@@ -11,7 +12,7 @@ IdleGiveBack::IdleGiveBack(Seams seams)
     : m_seams(std::move(seams))
 {
     if (!m_seams.idle)
-        m_seams.idle = [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; };
+        m_seams.idle = [] { return WorkPool::shared()->activeThreadCount() == 0; };
     if (!m_seams.giveBack)
         m_seams.giveBack = [] { ReleaseElsewhere::run([] { HeapGrowth::giveBack(); }); };
     m_timer.setInterval(kLookEveryMs);

@@ -3,6 +3,7 @@
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 #include "previews/GridDecodeService.h"
 #include "previews/PictureEncoding.h"
 #include "previews/PictureShrink.h"
@@ -164,7 +165,7 @@ void CatalogPictures::rotateCachedThumbnails(const QUuid& id, const QString& pat
     const bool provisional = store.provisionalIDs.contains(id);
     store.removeCached(id);
     QPointer<CatalogPictures> self(this);
-    QThreadPool::globalInstance()->start([self, id, fetch, quarterTurnsCW, provisional] {
+    WorkPool::start([self, id, fetch, quarterTurnsCW, provisional] {
         const std::optional<QByteArray> data = fetch();
         if (!data)
             return;
@@ -227,7 +228,7 @@ void CatalogPictures::fromStoreOrMade(
         return;
     }
     QPointer<CatalogPictures> self(this);
-    QThreadPool::globalInstance()->start([self, asset, bucket, key, fetch, done = std::move(done)] {
+    WorkPool::start([self, asset, bucket, key, fetch, done = std::move(done)] {
         const std::optional<QByteArray> data = fetch();
         std::optional<QImage> image = data ? PictureShrink::decode(*data, bucket) : std::nullopt;
         MainDelivery::post([self, asset, bucket, key, image = std::move(image), done] {

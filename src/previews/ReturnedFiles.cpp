@@ -3,6 +3,7 @@
 #include "filestate/FileStateMerge.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -73,7 +74,7 @@ void ReturnedFiles::compare()
     m_comparing = false;
     State before = std::exchange(m_known, current());
     QPointer<ReturnedFiles> self(this);
-    QThreadPool::globalInstance()->start([self, before = std::move(before), now = m_known] {
+    WorkPool::start([self, before = std::move(before), now = m_known] {
         IDSet back = cameBack(before, now);
         if (back.isEmpty())
             return;

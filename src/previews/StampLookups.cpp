@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 
 #include <QFile>
 #include <QPointer>
@@ -71,7 +72,7 @@ void StampLookups::lookUpStamps()
     }
     const QHash<QUuid, QString> batch = std::exchange(m_stampAsks, {});
     QPointer<StampLookups> self(this);
-    QThreadPool::globalInstance()->start([self, batch] {
+    WorkPool::start([self, batch] {
         Found found;
         for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
             found.insert(it.key(), stampOf(it.value()));

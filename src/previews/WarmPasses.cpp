@@ -5,6 +5,7 @@
 #include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/SteadySeconds.h"
+#include "platform/WorkPool.h"
 #include "platform/WorkTier.h"
 #include "previews/AbsentFolders.h"
 #include "previews/CatalogPictures.h"
@@ -138,7 +139,7 @@ void WarmPasses::runNextAddWarm()
     std::weak_ptr<WarmPass> weak = pass;
     // The pass's items are picked from the list as it is now, off the main
     // thread: the files of a whole drive that came back may be a million.
-    QThreadPool::globalInstance()->start([self, weak, all = m_library.assets.get(), ids = pass->ids, network,
+    WorkPool::start([self, weak, all = m_library.assets.get(), ids = pass->ids, network,
                                              anyDrive = pass->anyDrive, look = folderLook()] {
         QList<ImageAsset> local;
         for (const ImageAsset& item : all)
@@ -166,7 +167,7 @@ void WarmPasses::lookAtFolders(const std::shared_ptr<WarmPass>& pass)
     pass->looking = true;
     QPointer<WarmPasses> self(this);
     std::weak_ptr<WarmPass> weak = pass;
-    QThreadPool::globalInstance()->start([self, weak, items = pass->items, look = folderLook()]() mutable {
+    WorkPool::start([self, weak, items = pass->items, look = folderLook()]() mutable {
         // The copy goes before the looks, which may wait on slow drives.
         const QStringList folders = AbsentFolders::foldersOf(items);
         items = {};

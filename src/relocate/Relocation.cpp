@@ -11,6 +11,7 @@
 #include "platform/Bookmark.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 #include "relocate/LocateWords.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ Relocation::Seams systemSeams()
 {
     Relocation::Seams seams;
     seams.background
-        = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+        = [](std::function<void()> work) { WorkPool::start(std::move(work)); };
     seams.now = [] { return QDateTime::currentDateTimeUtc(); };
     seams.identityMap = &LibraryRelocation::buildIdentityMap;
     return seams;

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemEvents.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 #include "timezones/RulesFolder.h"
 #include "timezones/TimeZoneWords.h"
 
@@ -133,7 +134,7 @@ bool TimeZoneChecks::check(std::function<void(std::optional<TimeZoneData::CheckR
     m_running = true;
     TimeZoneData* target = &m_data;
     QPointer<TimeZoneChecks> self(this);
-    QThreadPool::globalInstance()->start([self, target, done = std::move(done)]() mutable {
+    WorkPool::start([self, target, done = std::move(done)]() mutable {
         // Pooled threads are shared: give the thread back at the priority it had.
         QThread* thread = QThread::currentThread();
         const QThread::Priority before = thread->priority();

@@ -7,6 +7,7 @@
 #include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkGroup.h"
+#include "platform/WorkPool.h"
 #include "timezones/RulesFolder.h"
 #include "timezones/TimeZoneDates.h"
 #include "timezones/TimeZoneMap.h"
@@ -435,7 +436,7 @@ void TimeZoneData::startCopy(std::shared_ptr<RulesFolder> source)
         return;
     }
     m_copies->enter();
-    QThreadPool::globalInstance()->start([this, source = std::move(source)]() mutable {
+    WorkPool::start([this, source = std::move(source)]() mutable {
         saveCopy(std::move(source));
         m_copies->leave();
     });

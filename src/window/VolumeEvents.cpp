@@ -3,6 +3,7 @@
 #include "filestate/GvfsShares.h"
 #include "platform/MainDelivery.h"
 #include "platform/SystemEvents.h"
+#include "platform/WorkPool.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -111,7 +112,7 @@ void VolumeEvents::rescanShares()
     }
     // gvfs answers a listing of its mount from its own table, yet it is a FUSE
     // file system: never read on the main thread.
-    QThreadPool::globalInstance()->start([this, alive = std::weak_ptr<int>(m_alive), round, mounts] {
+    WorkPool::start([this, alive = std::weak_ptr<int>(m_alive), round, mounts] {
         QHash<QString, quint64> shares;
         for (const auto& [point, device] : mounts) {
             const QStringList names = QDir(point).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);

@@ -10,6 +10,7 @@
 #include "library/LabelColor.h"
 #include "library/LibraryFixtures.h"
 #include "library/SortKeys.h"
+#include "platform/WorkPool.h"
 #include "support/TestSupport.h"
 #include "timezones/TimeZoneData.h"
 #include "timezones/TimeZoneDataFixtures.h"
@@ -103,7 +104,7 @@ protected:
     // Waits until every background task has posted and its posts are handled.
     static void settle()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        vt::WorkPool::shared()->waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -745,7 +746,7 @@ TEST_F(CatchUpTest, ResultsGoToTheirJobsPlacesAndOnlyMovedItemsAreLookedUp)
     // The first item goes before the results come: every other one stands a place earlier.
     useParisMap(QStringLiteral("map-2"));
     catchUp.fillLocationZones();
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     library.assets.set(library.assets->mid(1));
     lookups = library.positionLookups();
     before = library.assets.revision();

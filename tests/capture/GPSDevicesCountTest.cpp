@@ -5,6 +5,7 @@
 #include "library/ExtendedMetadata.h"
 #include "library/LibraryFixtures.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -142,7 +143,7 @@ TEST_F(GPSDevicesCountTest, CounterRecountsOnlyWhenSomethingChanged)
 
     // Only the newest of overlapping recounts is delivered.
     ASSERT_TRUE(test::waitUntil([&] { return deliveries >= 3; }));
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(deliveries, 3);
     EXPECT_EQ(last.size(), 2); // Canon R5 and the newly known y
@@ -156,7 +157,7 @@ TEST_F(GPSDevicesCountTest, NoRowsAfterTheCounterIsGone)
         counter.onRows = [&](const QList<Row>&) { ++deliveries; };
         counter.refresh({}, true);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(deliveries, 0);
 }
@@ -166,7 +167,7 @@ TEST_F(GPSDevicesCountTest, ARecountOutlivesTheTrustStoreItStartedFrom)
     // Every pool thread waits, so the recount runs only after the store is gone.
     // The gate is shared with its tasks: on a busy machine a thread may reach
     // it only after the recount has run and the test has ended.
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = vt::WorkPool::shared();
     auto gate = std::make_shared<QSemaphore>();
     auto passed = std::make_shared<std::atomic<int>>(0);
     const int threads = pool->maxThreadCount();

@@ -196,6 +196,10 @@ TEST(GPSDevicesTest, KeysAndNames)
         { QStringLiteral("Zenit") + sep + QStringLiteral("ZENIT 3"), "ZENIT 3" },
         { QStringLiteral("Zenit") + sep, "Zenit" },
         { QStringLiteral("DJI") + sep + QStringLiteral("FC3582"), "DJI FC3582" },
+        // Only the first words are matched, parted by ASCII white space alone.
+        { QStringLiteral("Zenit\tOptics") + sep + QStringLiteral(" zenit 3"), " zenit 3" },
+        { QStringLiteral("Zenit Optics") + sep + QStringLiteral("Zenitar 16"), "Zenit Optics Zenitar 16" },
+        { QStringLiteral("Zenit\u00A0Optics") + sep + QStringLiteral("Zenit 3"), "Zenit\u00A0Optics Zenit 3" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(GPSDevices::name(c.key), QString::fromUtf8(c.name));

@@ -402,23 +402,29 @@ TEST(CatalogChangeTrackerTest, TheFirstComparisonTakesEachItemWhereItStands)
         bool differs;
         // The saved annotations whose items are gone are the only ones looked up.
         qsizetype lookups;
+        // Only the items out of their saved place are looked for among the saved ids.
+        qsizetype setLookups;
     };
     const QList<Case> cases {
-        { "as saved", {}, false, 0 },
+        { "as saved", {}, false, 0, 0 },
         { "a label taken off", [](ImageLibrary::Items& l, ImageLibrary&) { l[20].setLabel(std::nullopt); },
-            true, 0 },
+            true, 0, 0 },
         { "a label put on",
             [](ImageLibrary::Items& l, ImageLibrary&) { l[21].setLabel(LabelColors::allCases[2]); }, true,
-            0 },
+            0, 0 },
         { "a rating undone",
             [](ImageLibrary::Items& l, ImageLibrary& library) {
                 auto edits = library.editedRatings.get();
                 edits.remove(l[5].id());
                 library.editedRatings.set(edits);
             },
-            true, 0 },
-        { "an unlabelled item gone", [](ImageLibrary::Items& l, ImageLibrary&) { l.removeAt(7); }, true, 0 },
-        { "a labelled item gone", [](ImageLibrary::Items& l, ImageLibrary&) { l.removeAt(30); }, true, 1 },
+            true, 0, 0 },
+        { "an unlabelled item gone", [](ImageLibrary::Items& l, ImageLibrary&) { l.removeAt(7); }, true, 0,
+            count - 8 },
+        { "a labelled item gone", [](ImageLibrary::Items& l, ImageLibrary&) { l.removeAt(30); }, true, 1,
+            count - 31 },
+        { "two items swapped", [](ImageLibrary::Items& l, ImageLibrary&) { l.swapItemsAt(30, 31); }, true, 0,
+            2 },
     };
     for (const Case& c : cases) {
         ImageLibrary now;
@@ -433,6 +439,7 @@ TEST(CatalogChangeTrackerTest, TheFirstComparisonTakesEachItemWhereItStands)
         EXPECT_EQ(CatalogChangeTracker::compareAll(now, saved), c.differs) << c.name;
         EXPECT_EQ(tracker.fullComparisons(), 1) << c.name;
         EXPECT_EQ(tracker.indexLookups(), c.lookups) << c.name;
+        EXPECT_EQ(tracker.savedSetLookups(), c.setLookups) << c.name;
         EXPECT_GE(tracker.comparedItems(), count / 10) << c.name;
     }
 }

@@ -1,6 +1,7 @@
 #include "catalog/CatalogCodec.h"
 #include "Plistlib.h"
 #include "catalog/CatalogCodecRanges.h"
+#include "catalog/CatalogEncoder.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/KeptFields.h"
 #include "platform/BinaryPlist.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+
+#include <atomic>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -539,17 +543,9 @@ TEST(CatalogCodecRoundTripTest, ManyItemsKeepTheirNewerKeysInSharesAndSaveAsTheG
         EXPECT_EQ(savedTiles[i], tiles[i]) << i;
 }
 
-TEST(CatalogCodecRoundTripTest, EveryExtendedFieldAndEveryRecordSurviveBothPaths)
+// Every extended field set, each to a value of its own.
+ExtendedMetadata everyExtendedField()
 {
-    CatalogData data;
-    data.accessRoots = QList<CatalogAccessRoot> { { QByteArray("\0\1", 2), QStringLiteral("/r") } };
-    data.listColumns = QList<ListColumnSpec> { { QStringLiteral("name"), 120.5 } };
-    data.hiddenLabelClasses = QList<qint64> { -1, 0, 7 };
-    data.unreadAlertOffAt = -0.0;
-    UnfinishedAdd add;
-    add.sources = { { QStringLiteral("/in"), QByteArray("bm"), true, false } };
-    add.started = PlistDate { -1.25 };
-    data.unfinishedAdd = add;
     ExtendedMetadata extended;
     ExtendedMetadata::forEachField([&](auto field) {
         constexpr ExtendedField F = decltype(field)::value;
@@ -576,6 +572,21 @@ TEST(CatalogCodecRoundTripTest, EveryExtendedFieldAndEveryRecordSurviveBothPaths
                 QStringLiteral("c"), {}, {}, QStringLiteral("NO"), {}, 2 } };
         extended.set<F>(value);
     });
+    return extended;
+}
+
+TEST(CatalogCodecRoundTripTest, EveryExtendedFieldAndEveryRecordSurviveBothPaths)
+{
+    CatalogData data;
+    data.accessRoots = QList<CatalogAccessRoot> { { QByteArray("\0\1", 2), QStringLiteral("/r") } };
+    data.listColumns = QList<ListColumnSpec> { { QStringLiteral("name"), 120.5 } };
+    data.hiddenLabelClasses = QList<qint64> { -1, 0, 7 };
+    data.unreadAlertOffAt = -0.0;
+    UnfinishedAdd add;
+    add.sources = { { QStringLiteral("/in"), QByteArray("bm"), true, false } };
+    add.started = PlistDate { -1.25 };
+    data.unfinishedAdd = add;
+    const ExtendedMetadata extended = everyExtendedField();
     CatalogTile tile;
     tile.id = QStringLiteral("A");
     tile.path = QStringLiteral("/a");
@@ -593,6 +604,158 @@ TEST(CatalogCodecRoundTripTest, EveryExtendedFieldAndEveryRecordSurviveBothPaths
     EXPECT_TRUE(genericDecode(bytes) == data);
     EXPECT_TRUE(CatalogFormat::load(bytes).data == data);
     EXPECT_TRUE(CatalogFormat::load(BinaryPlist::write(data.toPlist())).data == data);
+}
+
+// Every kind of field the record has, at the root and in some of `count`
+// items, and content of a newer version kept at each kind of place: the file
+// is decoded as an opening decodes it.
+CatalogCodec::Decoding everyKindOfField(int count)
+{
+    CatalogData data = manyItems(count);
+    data.accessRoots = QList<CatalogAccessRoot> { { QByteArray("\0\1", 2), QStringLiteral("/r") } };
+    data.listColumns = QList<ListColumnSpec> { { QStringLiteral("name"), 120.5 } };
+    data.hiddenLabelClasses = QList<qint64> { -1, 0, 7 };
+    data.infoPaneExpandedSections = QStringList { QStringLiteral("camera") };
+    data.skippedFiles = QStringList { QStringLiteral("/x.tmp") };
+    data.unreadAlertOffAt = -0.0;
+    UnfinishedAdd add;
+    add.sources = { { QStringLiteral("/in"), QByteArray("bm"), true, false } };
+    add.started = PlistDate { -1.25 };
+    data.unfinishedAdd = add;
+    data.formatVersion = CatalogData::kFormatVersion;
+    for (int i = 0; i < count; i += 97) {
+        CatalogTile& tile = (*data.tiles)[i];
+        tile.metadata->extendedMetadata = everyExtendedField();
+        tile.metadata->xmpPacketBytes = i;
+        tile.metadata->detailsPending = true;
+        tile.relocationDeclined = true;
+        tile.needsEmbed = true;
+        tile.pendingEmbedFields = QStringList { QStringLiteral("label"), QStringLiteral("rating") };
+        tile.hidden = true;
+        tile.editedCaption = QStringLiteral("caption %1").arg(i);
+        tile.editedLocationShown
+            = QList<ShownPlace> { ShownPlace { QStringLiteral("Oslo"), {}, {}, {}, {}, 1 } };
+        tile.editedListFields
+            = QMap<QString, QStringList> { { QStringLiteral("keywords"), { QStringLiteral("a") } } };
+        tile.mediaKind = QStringLiteral("video");
+        tile.editedOrientation = 6;
+        tile.noPicture = FileStamp { 1.5, 2 };
+        tile.sharpenPreview = true;
+        tile.addStopped = true;
+        tile.contentType = QStringLiteral("public.jpeg");
+    }
+    PlistValue::Dictionary root = data.toPlist().toDictionary();
+    PlistValue::Array tiles = root.value(QStringLiteral("tiles")).toArray();
+    for (qsizetype i = 0; i < tiles.size(); i += 3) {
+        PlistValue::Dictionary tile = tiles[i].toDictionary();
+        tile.insert(
+            QStringLiteral("laterField"), PlistValue::Dictionary { { QStringLiteral("score"), qint64(i) } });
+        PlistValue::Dictionary metadata = tile.value(QStringLiteral("metadata")).toDictionary();
+        metadata.insert(QStringLiteral("laterFact"), QStringLiteral("fact %1").arg(i));
+        tile.insert(QStringLiteral("metadata"), metadata);
+        PlistValue::Dictionary edited = tile.value(QStringLiteral("editedFields")).toDictionary();
+        edited.insert(QStringLiteral("laterEdit"), QStringLiteral("e"));
+        tile.insert(QStringLiteral("editedFields"), edited);
+        tile.insert(QStringLiteral("pendingEmbedFields"), PlistValue::Array { QStringLiteral("laterName") });
+        tiles[i] = tile;
+    }
+    root.insert(QStringLiteral("tiles"), tiles);
+    root.insert(QStringLiteral("laterSetting"), QStringLiteral("kept"));
+    BinaryPlist::View view;
+    const QByteArray bytes = BinaryPlist::write(root);
+    EXPECT_TRUE(view.open(bytes));
+    return CatalogCodec::decode(view);
+}
+
+// The pieces of one pass laid out in a file, each byte counted as it is given.
+struct Laid {
+    QByteArray bytes;
+    std::vector<int> given;
+    size_t largest = 0;
+    size_t pieces = 0;
+    bool done = false;
+};
+
+Laid lay(const CatalogBytes& streamed)
+{
+    Laid laid;
+    const quint64 size = streamed.size();
+    laid.bytes = QByteArray(qsizetype(size), '\0');
+    laid.given.assign(size, 0);
+    std::mutex guard;
+    laid.done = streamed.handOut([&](quint64 at, const char* data, size_t length) {
+        std::lock_guard lock(guard);
+        if (at + length > size)
+            return false;
+        std::memcpy(laid.bytes.data() + at, data, length);
+        for (size_t i = 0; i < length; ++i)
+            ++laid.given[at + i];
+        laid.largest = std::max(laid.largest, length);
+        ++laid.pieces;
+        return true;
+    });
+    return laid;
+}
+
+// The streamed bytes are the whole encoder's, byte for byte, each byte handed
+// out once in pieces no larger than asked (but for an item that will not
+// split), at several sizes, with and without kept content, and again on a
+// second pass.
+TEST(CatalogCodecStreamedTest, TheStreamedFileIsTheWholeFileByteForByte)
+{
+    for (int count : { 0, 1, 2001, 9000, 20000 }) {
+        const CatalogCodec::Decoding decoding = everyKindOfField(count);
+        ASSERT_EQ(decoding.outcome, CatalogCodec::Decoding::Outcome::decoded);
+        ASSERT_TRUE(decoding.kept);
+        ASSERT_TRUE(CatalogCodec::keepsInPlace(*decoding.kept));
+        for (const KeptFields* kept : { static_cast<const KeptFields*>(nullptr), decoding.kept.get() }) {
+            const QByteArray whole = CatalogCodec::encode(decoding.data, kept);
+            ASSERT_FALSE(whole.isEmpty());
+            for (size_t pieceBytes : { size_t(1), size_t(4096), CatalogEncoder::kPieceBytes }) {
+                SCOPED_TRACE(testing::Message()
+                    << count << " items, kept " << bool(kept) << ", pieces of " << pieceBytes);
+                const CatalogBytes streamed = CatalogEncoder::encodeStreamed(decoding.data, kept, pieceBytes);
+                ASSERT_EQ(streamed.size(), quint64(whole.size()));
+                for (int pass = 0; pass < 2; ++pass) {
+                    const Laid laid = lay(streamed);
+                    EXPECT_TRUE(laid.done);
+                    EXPECT_TRUE(laid.bytes == whole);
+                    EXPECT_EQ(
+                        std::count(laid.given.begin(), laid.given.end(), 1), qsizetype(laid.given.size()));
+                    // An item's objects and the root's list of items are the largest that will not split.
+                    EXPECT_LE(laid.largest, std::max<size_t>(pieceBytes + 8192, 4 * size_t(count) + 4096));
+                    if (pieceBytes == 1 && count > 0)
+                        EXPECT_GT(laid.pieces, size_t(count));
+                }
+            }
+        }
+    }
+    // The format's own entry: versions set, kept content put back.
+    const CatalogCodec::Decoding decoding = everyKindOfField(3000);
+    const Laid laid = lay(CatalogFormat::encodeStreamed(decoding.data, decoding.kept.get()));
+    EXPECT_TRUE(laid.bytes == CatalogFormat::encode(decoding.data, decoding.kept.get()));
+}
+
+// A pass whose taker stops it ends without handing out the rest; kept
+// content that cannot be written makes a size of 0 before anything is made.
+TEST(CatalogCodecStreamedTest, AStoppedPassEndsAndAnUnwritableRecordHasNoSize)
+{
+    const CatalogData data = manyItems(20000);
+    const CatalogBytes streamed = CatalogEncoder::encodeStreamed(data, nullptr, 512);
+    ASSERT_GT(streamed.size(), quint64(20000) * 512);
+    std::atomic<int> given = 0;
+    EXPECT_FALSE(streamed.handOut([&](quint64, const char*, size_t) {
+        ++given;
+        return false;
+    }));
+    // One piece a thread may be on its way when the first says stop.
+    EXPECT_LE(given.load(), int(CatalogCodecRanges::threadsFor(20000)));
+
+    KeptFields::Node root;
+    root.unknown.insert(QStringLiteral("broken"), PlistValue());
+    const KeptFields unwritable(root, true);
+    EXPECT_EQ(CatalogEncoder::encodeStreamed(data, &unwritable).size(), 0u);
+    EXPECT_THROW(CatalogFormat::encodeStreamed(data, &unwritable).size(), CatalogFormat::EncodeError);
 }
 
 // Our bytes loaded by plistlib and written again by it.

@@ -607,7 +607,7 @@ TEST_F(CatalogPresentersTest, AFailedSaveShowsItsAlertAsASheetOnTheCatalogsWindo
     std::optional<bool> saved;
     {
         CatalogWriter::Calls calls;
-        calls.write = [](int, const void*, size_t) -> ssize_t {
+        calls.write = [](int, const void*, size_t, off_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         };
@@ -631,7 +631,7 @@ TEST_F(CatalogPresentersTest, AFailedSaveShowsItsAlertAsASheetOnTheCatalogsWindo
     window.reset();
     {
         CatalogWriter::Calls calls;
-        calls.write = [](int, const void*, size_t) -> ssize_t {
+        calls.write = [](int, const void*, size_t, off_t) -> ssize_t {
             errno = EROFS;
             return -1;
         };

@@ -1,5 +1,6 @@
 #include "CatalogTestFiles.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogEncoder.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogWriter.h"
@@ -18,13 +19,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <future>
 #include <memory>
-#include <thread>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vt;
@@ -51,8 +54,8 @@ CatalogWriter::Calls counting(const std::shared_ptr<Counted>& counted)
         ++counted->opened;
         return ::openat(folder, name, flags, mode);
     };
-    calls.write = [counted](int fd, const void* data, size_t size) {
-        const ssize_t written = ::write(fd, data, size);
+    calls.write = [counted](int fd, const void* data, size_t size, off_t at) {
+        const ssize_t written = ::pwrite(fd, data, size, at);
         if (written > 0)
             counted->bytesWritten += written;
         return written;
@@ -106,7 +109,8 @@ public:
         WindowGeometry::Display {
             QStringLiteral("SCREEN-1"), QStringLiteral("Screen"), QRectF(0, 0, 1920, 1080) } };
 
-    QString makePackage(int items)
+    // With `padding`, each item's path is that many characters longer.
+    QString makePackage(int items, int padding = 0)
     {
         CatalogData data;
         data.catalogID = idText(QUuid::createUuid());
@@ -118,7 +122,8 @@ public:
             ids << QUuid::createUuid();
             CatalogTile tile;
             tile.id = idText(ids.last());
-            tile.path = home.file(QStringLiteral("photos/%1.jpg").arg(i));
+            tile.path
+                = home.file(QStringLiteral("photos/%1%2.jpg").arg(QString(padding, QLatin1Char('p'))).arg(i));
             data.tiles->append(tile);
         }
         const QString package = home.file(QStringLiteral("Trips.vantorelle"));
@@ -138,6 +143,13 @@ public:
 
     static bool save(Catalog& catalog)
     {
+        const std::optional<std::exception_ptr> error = saveFailure(catalog);
+        return error && !*error;
+    }
+
+    // The failure a save ended with (null for none); none when it never ended.
+    static std::optional<std::exception_ptr> saveFailure(Catalog& catalog)
+    {
         bool done = false;
         std::exception_ptr error;
         catalog.save(*catalog.fileURL(), catalog.fileType(), Document::SaveOperation::save,
@@ -146,7 +158,9 @@ public:
                 error = failure;
             });
         EXPECT_TRUE(test::waitUntil([&] { return done; }));
-        return done && !error;
+        if (!done)
+            return std::nullopt;
+        return error;
     }
 
     static void rate(Catalog& catalog, const QUuid& id, int rating)
@@ -380,6 +394,76 @@ TEST_F(CatalogSaveWritesTest, ACatalogThatWouldBeWrittenAsItIsIsLeftAlone)
     ASSERT_TRUE(save(*catalog));
     EXPECT_GT(counted->opened, 0);
     EXPECT_NE(readBytes(plist), bytes);
+}
+
+// What a save of a large catalog handed the disk for catalog.plist.
+struct CatalogWrites {
+    std::mutex guard;
+    int catalogFd = -1;
+    qint64 written = 0;
+    size_t largest = 0;
+    qint64 failAfter = -1; // bytes; the disk is full after them
+};
+
+CatalogWriter::Calls catalogWrites(const std::shared_ptr<CatalogWrites>& seen)
+{
+    CatalogWriter::Calls calls;
+    calls.open = [seen](int folder, const char* name, int flags, mode_t mode) {
+        const int fd = ::openat(folder, name, flags, mode);
+        std::lock_guard lock(seen->guard);
+        if ((flags & O_WRONLY) && QByteArray(name).endsWith("catalog.plist"))
+            seen->catalogFd = fd;
+        return fd;
+    };
+    calls.write = [seen](int fd, const void* data, size_t size, off_t at) -> ssize_t {
+        std::lock_guard lock(seen->guard);
+        if (fd != seen->catalogFd)
+            return ::pwrite(fd, data, size, at);
+        if (seen->failAfter >= 0 && seen->written >= seen->failAfter) {
+            errno = ENOSPC;
+            return -1;
+        }
+        seen->largest = std::max(seen->largest, size);
+        const ssize_t written = ::pwrite(fd, data, size, at);
+        if (written > 0)
+            seen->written += written;
+        return written;
+    };
+    return calls;
+}
+
+// A catalog many times larger than a piece is written a piece at a time,
+// each byte once, and never held whole; a disk that fills up midway fails
+// the save as a full disk does and leaves the saved catalog as it was.
+TEST_F(CatalogSaveWritesTest, ALargeCatalogIsWrittenAPieceAtATimeAndAFullDiskMidwayLeavesItAsItWas)
+{
+    const QString package = makePackage(8000, 1500);
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    const QByteArray before = readBytes(plist);
+    ASSERT_GT(before.size(), qsizetype(12 * CatalogEncoder::kPieceBytes));
+    auto catalog = open(package);
+    rate(*catalog, ids.at(7), 3);
+
+    auto full = std::make_shared<CatalogWrites>();
+    full->failAfter = qint64(3 * CatalogEncoder::kPieceBytes);
+    catalog->setWriterCalls(catalogWrites(full));
+    const std::optional<std::exception_ptr> error = saveFailure(*catalog);
+    ASSERT_TRUE(error && *error);
+    EXPECT_EQ(catalog->willPresentError(*error).description,
+        QStringLiteral("The catalog “Trips” could not be saved because the disk is full."));
+    EXPECT_GE(full->written, full->failAfter);
+    EXPECT_TRUE(readBytes(plist) == before);
+    EXPECT_TRUE(temporaries(package).isEmpty()) << temporaries(package).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(catalog->isDocumentEdited());
+
+    auto seen = std::make_shared<CatalogWrites>();
+    catalog->setWriterCalls(catalogWrites(seen));
+    ASSERT_TRUE(save(*catalog));
+    const QByteArray after = readBytes(plist);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(seen->written, after.size());
+    EXPECT_LE(seen->largest, CatalogEncoder::kPieceBytes + 64 * 1024);
+    EXPECT_EQ(CatalogFormat::load(after).data.tiles->at(7).editedRating, 3);
 }
 
 // A quiet write needs no saved item read back while every saved item is

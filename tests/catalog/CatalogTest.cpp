@@ -439,7 +439,7 @@ TEST_F(CatalogTest, AFailedSaveLeavesTheLastSavedVersionAndSaysWhy)
     Saved saved;
     {
         CatalogWriter::Calls calls;
-        calls.write = [](int, const void*, size_t) -> ssize_t {
+        calls.write = [](int, const void*, size_t, off_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         };

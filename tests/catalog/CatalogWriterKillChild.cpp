@@ -46,9 +46,9 @@ int main(int argc, char** argv)
         before();
         return real.open(folder, name, flags, mode);
     };
-    counted.write = [&](int fd, const void* data, size_t size) {
+    counted.write = [&](int fd, const void* data, size_t size, off_t at) {
         before();
-        return real.write(fd, data, size);
+        return real.write(fd, data, size, at);
     };
     counted.fsync = [&](int fd) {
         before();

@@ -284,15 +284,15 @@ std::vector<Fault> faults()
                         *catalogFd = fd;
                     return fd;
                 };
-                calls.write = [catalogFd](int fd, const void* data, size_t size) -> ssize_t {
+                calls.write = [catalogFd](int fd, const void* data, size_t size, off_t at) -> ssize_t {
                     if (fd == *catalogFd) {
                         // Half goes to disk, then the disk is full.
                         if (size > 4)
-                            return ::write(fd, data, size / 2);
+                            return ::pwrite(fd, data, size / 2, at);
                         errno = ENOSPC;
                         return -1;
                     }
-                    return ::write(fd, data, size);
+                    return ::pwrite(fd, data, size, at);
                 };
                 return calls;
             },
@@ -532,8 +532,8 @@ CatalogWriter::Calls tracing(const std::shared_ptr<Traced>& traced, const QStrin
             names->insert(fd, QString::fromUtf8(name).section(QLatin1Char('-'), -1));
         return fd;
     };
-    calls.write = [traced](int fd, const void* data, size_t size) {
-        const ssize_t written = ::write(fd, data, size);
+    calls.write = [traced](int fd, const void* data, size_t size, off_t at) {
+        const ssize_t written = ::pwrite(fd, data, size, at);
         if (written > 0)
             traced->bytesWritten += written;
         return written;
@@ -740,13 +740,13 @@ TEST_F(CatalogWriterTest, ACatalogInPiecesIsWrittenAsTheJoinedBytes)
     int writes = 0;
     int interrupted = 0;
     CatalogWriter::Calls calls;
-    calls.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+    calls.write = [&](int fd, const void* data, size_t size, off_t at) -> ssize_t {
         if (++writes % 7 == 0) {
             ++interrupted;
             errno = EINTR;
             return -1;
         }
-        return ::write(fd, data, std::min<size_t>(size, 1000003));
+        return ::pwrite(fd, data, std::min<size_t>(size, 1000003), at);
     };
     CatalogWriter::writeInPlace(
         job(), package,
@@ -763,4 +763,64 @@ TEST_F(CatalogWriterTest, ACatalogInPiecesIsWrittenAsTheJoinedBytes)
     EXPECT_EQ(written.size(), joined.size());
     EXPECT_TRUE(written == joined);
     EXPECT_TRUE(temporaries().isEmpty());
+}
+
+namespace {
+
+// Bytes handed out three at a time, last piece first, as pieces made on
+// several threads may come; `passes` counts the passes made.
+CatalogBytes inSmallPieces(const QByteArray& bytes, std::shared_ptr<int> passes)
+{
+    return CatalogBytes([bytes] { return quint64(bytes.size()); },
+        [bytes, passes](const CatalogBytes::Put& put) {
+            ++*passes;
+            for (qsizetype at = (bytes.size() - 1) / 3 * 3; at >= 0; at -= 3)
+                if (!put(quint64(at), bytes.constData() + at,
+                        size_t(std::min<qsizetype>(3, bytes.size() - at))))
+                    return false;
+            return true;
+        });
+}
+
+} // namespace
+
+// The file in place is compared with the new bytes piece by piece, and left
+// alone only when every byte is the same; otherwise the new bytes are
+// written, each at its place.
+TEST_F(CatalogWriterTest, ACatalogMadeInPiecesIsComparedWithTheFileInPlaceAPieceAtATime)
+{
+    struct Case {
+        const char* name;
+        QByteArray inPlace;
+        QByteArray made;
+        bool leftAlone;
+    };
+    const QByteArray made = "the catalog made in pieces";
+    const std::vector<Case> cases {
+        { "the same bytes", made, made, true },
+        { "the same size, the last byte differs", QByteArray(made).replace(made.size() - 1, 1, "S"), made,
+            false },
+        { "the same size, the first byte differs", QByteArray(made).replace(0, 1, "T"), made, false },
+        { "a longer file in place", made + "x", made, false },
+        { "a shorter file in place", made.left(made.size() - 1), made, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(catalogPath(), c.inPlace);
+        setAge(catalogPath(), 86400);
+        struct stat was { };
+        ASSERT_EQ(::stat(catalogPath().toUtf8().constData(), &was), 0);
+        CatalogWriteFiles files;
+        files.catalogID = QStringLiteral("CAT-1");
+        files.catalogName = QStringLiteral("Trips");
+        auto passes = std::make_shared<int>(0);
+        CatalogWriter::writeInPlace(files, package, inSmallPieces(c.made, passes));
+        struct stat now { };
+        ASSERT_EQ(::stat(catalogPath().toUtf8().constData(), &now), 0);
+        EXPECT_EQ(readBytes(catalogPath()), c.leftAlone ? c.inPlace : c.made);
+        EXPECT_EQ(now.st_ino == was.st_ino && now.st_mtim.tv_sec == was.st_mtim.tv_sec, c.leftAlone);
+        // A file of another size is never read; one that differs is compared, then written.
+        EXPECT_EQ(*passes, c.leftAlone ? 1 : c.inPlace.size() == c.made.size() ? 2 : 1);
+        EXPECT_TRUE(temporaries().isEmpty());
+    }
 }

@@ -1,6 +1,7 @@
 #include "catalog/FolderWatching.h"
 
 #include "library/ImageLibrary.h"
+#include "platform/WorkPool.h"
 #include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
 
@@ -141,7 +142,7 @@ TEST(FolderWatchingTest, RenamedItemsAreCheckedWithTheirNewPaths)
 
     // A rename of no item's file matches nothing: no check.
     watching.changed(QSet<QString> { "/p/x.jpg", "/p/y.jpg" }, { { "/p/x.jpg", "/p/y.jpg" } });
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(w.checks.calls.size(), 1);
     // An item's file renamed in a burst: the whole catalog is checked, told of it.
@@ -188,7 +189,7 @@ TEST(FolderWatchingTest, OnlyTheLastAskedForFoldersAreWatched)
     watching.applyWatchFolders(a);
     watching.stop();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(test::waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return vt::WorkPool::shared()->activeThreadCount() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(watching.watched().isEmpty());
     EXPECT_FALSE(watching.starting());

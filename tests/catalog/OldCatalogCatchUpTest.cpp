@@ -2,6 +2,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/Plistlib.h"
 #include "library/ImageLibrary.h"
+#include "platform/WorkPool.h"
 #include "support/TestSupport.h"
 #include "timezones/TimeZoneData.h"
 #include "timezones/TimeZoneDataFixtures.h"
@@ -130,7 +131,7 @@ TEST_F(OldCatalogCatchUpTest, OpeningBringsEveryOlderRecordUpToDate)
             && drone->gpsVerdictRule();
     };
     ASSERT_TRUE(test::waitUntil(caughtUp));
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     QCoreApplication::processEvents();
 
     const ExtendedMetadata* dated = record(*catalog, "11111111-1111-4111-8111-111111111111");
@@ -198,7 +199,7 @@ TEST_F(OldCatalogCatchUpTest, TheZonesComeWithTheRecordsRead)
     EXPECT_EQ(opened->extendedMetadata()->locationZoneMap(), QStringLiteral("map-9"));
 
     ASSERT_TRUE(test::waitUntil([&] { return catalog->quietDirty(); }));
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     QCoreApplication::processEvents();
     // The zone pass after the opening found nothing left to do.
     const std::optional<ImageAsset> later = paris();

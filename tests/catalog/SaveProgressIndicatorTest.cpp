@@ -151,7 +151,7 @@ TEST(SaveProgressIndicator, ACatalogSaveOverASecondShowsAndClearsTheFlag)
     edit(2);
     {
         CatalogWriter::Calls calls;
-        calls.write = [](int, const void*, size_t) -> ssize_t {
+        calls.write = [](int, const void*, size_t, off_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         };

@@ -2,6 +2,7 @@
 
 #include "details/Rebuild.h"
 #include "library/ImageLibrary.h"
+#include "platform/WorkPool.h"
 
 #include <QThreadPool>
 
@@ -116,7 +117,7 @@ struct ReadsEnd {
     {
         if (files)
             files->letAll();
-        QThreadPool::globalInstance()->waitForDone();
+        vt::WorkPool::shared()->waitForDone();
     }
 };
 

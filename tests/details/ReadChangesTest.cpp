@@ -9,6 +9,7 @@
 #include "library/LibraryFixtures.h"
 #include "library/UndoWords.h"
 #include "platform/NotificationCenter.h"
+#include "platform/WorkPool.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PictureShrink.h"
 #include "support/TestSupport.h"
@@ -436,7 +437,7 @@ TEST(ReadChangesTest, ReadingChangesMakesThePictureAgainFromTheFile)
             const QColor colour = averageColour(picture);
             EXPECT_TRUE(c.blue ? bluish(colour) : reddish(colour)) << colour.name().toStdString();
         }
-        QThreadPool::globalInstance()->waitForDone();
+        vt::WorkPool::shared()->waitForDone();
     }
 }
 
@@ -484,7 +485,7 @@ TEST(ReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
     EXPECT_EQ(library.assets->at(0).extendedMetadata()->make(), QStringLiteral("After, by another app"));
     EXPECT_FALSE(library.fileNotes->contains(item.id()));
     EXPECT_TRUE(test::waitUntil([&] { return library.assets->at(0).fileStamp() == FileStamp::of(path); }));
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
 }
 
 // Reads of the rebuild that wait while the gate is shut; shared with the
@@ -571,7 +572,7 @@ public:
         NotificationCenter::shared().removeObserver(observer);
         gate->open();
         run.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        vt::WorkPool::shared()->waitForDone();
     }
 
     // Catalogues a red photo as adding it does, with its picture stored, then

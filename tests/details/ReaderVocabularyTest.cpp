@@ -1,6 +1,7 @@
 #include "details/ItemReader.h"
 
 #include "library/Vocabulary.h"
+#include "platform/WorkPool.h"
 #include "support/DetailFixtures.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +20,7 @@ class ReaderVocabularyTest : public test::DetailFixtureTest {
 protected:
     static void emptySharedVocabulary()
     {
-        ASSERT_TRUE(test::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        ASSERT_TRUE(test::waitUntil([] { return vt::WorkPool::shared()->activeThreadCount() == 0; }));
         QCoreApplication::sendPostedEvents();
         Vocabulary& vocabulary = Vocabulary::shared();
         for (const MetaField field : Vocabulary::listFields()) {

@@ -7,6 +7,7 @@
 #include "library/FakePictures.h"
 #include "library/LibraryFixtures.h"
 #include "metadata/ContentType.h"
+#include "platform/WorkPool.h"
 #include "support/TestSupport.h"
 
 #include <QThreadPool>
@@ -176,7 +177,7 @@ TEST(RebuildRunTest, StopBeforeTheFirstReadLeavesEveryItem)
     CatalogWork work(f.library);
     f.library.setPictures(&f.counters.pictures);
     // The only worker thread is busy, so the reader cannot begin before the stop.
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = vt::WorkPool::shared();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     ImageLibrary blocker;

@@ -5,6 +5,7 @@
 #include "details/RebuildWords.h"
 #include "filestate/DriveStatus.h"
 #include "library/LibraryFixtures.h"
+#include "platform/WorkPool.h"
 #include "support/HungShare.h"
 #include "support/TestSupport.h"
 
@@ -297,7 +298,7 @@ TEST(RebuildTest, AShareThatStopsAnsweringIsNamedAndStopEndsTheRunWhileItsReadIs
     // What the abandoned read gives once the share answers again is dropped.
     share.answer();
     ASSERT_TRUE(test::waitUntil([&] { return DriveStatus::shared().answerNow(share.mountPoint(), true); }));
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(library.assets->first().metadata().has_value());
 }

@@ -9,6 +9,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "metadata/ExifToolSession.h"
+#include "metadata/ReadingPool.h"
 #include "platform/PathText.h"
 #include "support/HungShare.h"
 #include "support/TestSupport.h"
@@ -162,37 +163,56 @@ TEST(EmbedRunFilesTest, AMoviesTurnStaysInTheCatalogAndItsRatingIsWritten)
     EXPECT_EQ(library.editedOrientations->value(id), 6);
 }
 
+// Copies of one picture in a catalog wired as the application's, each with a
+// rating edit waiting to be written.
+struct RatedCopies {
+    test::TempFolder folder;
+    QStringList paths;
+    ImageLibrary library;
+    CatalogWork work { library };
+    QList<ImageAsset> items;
+    std::optional<ImageLibrary::EmbedOutcome> outcome;
+
+    // False when a copy could not be made.
+    bool make(int count, int rating)
+    {
+        for (int i = 0; i < count; ++i) {
+            paths << folder.file(QStringLiteral("photo-%1.jpg").arg(i));
+            if (!(i == 0 ? test::makePicture(paths.last()) : QFile::copy(paths.first(), paths.last())))
+                return false;
+        }
+        work.embedRun().seams.batchMilliseconds = 20;
+        for (const QString& path : std::as_const(paths))
+            items << test::readItem(path, MediaKind::image);
+        library.assets.set(items);
+        ImageLibrary::IDSet all;
+        for (const ImageAsset& item : std::as_const(items))
+            all.insert(item.id());
+        library.setRating(rating, all);
+        return true;
+    }
+    bool embed()
+    {
+        library.embedAllPending([this](ImageLibrary::EmbedOutcome result) { outcome = result; });
+        return test::waitUntil([this] { return outcome.has_value(); }, std::chrono::seconds(120));
+    }
+};
+
 // Many files of one drive share their ExifTool commands, and each is still
 // taken in on its own: its rating, its stamp, the mark of the application's own write.
 TEST(EmbedRunFilesTest, ManyFilesShareTheWritersCommandsAndEachIsTakenIn)
 {
     if (test::writingToolsMissing())
         GTEST_SKIP() << "exiftool or ImageMagick missing";
-    test::TempFolder folder;
-    const QString first = folder.file(QStringLiteral("photo-0.jpg"));
-    ASSERT_TRUE(test::makePicture(first));
-    QStringList paths { first };
-    for (int i = 1; i < 40; ++i) {
-        paths << folder.file(QStringLiteral("photo-%1.jpg").arg(i));
-        ASSERT_TRUE(QFile::copy(first, paths.last()));
-    }
-
-    ImageLibrary library;
-    CatalogWork work(library);
-    work.embedRun().seams.batchMilliseconds = 20;
-    QList<ImageAsset> items;
-    for (const QString& path : std::as_const(paths))
-        items << test::readItem(path, MediaKind::image);
-    library.assets.set(items);
-    ImageLibrary::IDSet all;
-    for (const ImageAsset& item : std::as_const(items))
-        all.insert(item.id());
-    library.setRating(2, all);
+    RatedCopies copies;
+    ASSERT_TRUE(copies.make(40, 2));
+    const QStringList& paths = copies.paths;
+    const QList<ImageAsset>& items = copies.items;
+    ImageLibrary& library = copies.library;
 
     const std::uint64_t before = ExifToolSession::commandCount();
-    std::optional<ImageLibrary::EmbedOutcome> outcome;
-    library.embedAllPending([&](ImageLibrary::EmbedOutcome result) { outcome = result; });
-    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(copies.embed());
+    const std::optional<ImageLibrary::EmbedOutcome>& outcome = copies.outcome;
     const std::uint64_t commands = ExifToolSession::commandCount() - before;
     EXPECT_EQ(outcome->embedded, paths.size());
     EXPECT_TRUE(outcome->failures.isEmpty());
@@ -208,6 +228,28 @@ TEST(EmbedRunFilesTest, ManyFilesShareTheWritersCommandsAndEachIsTakenIn)
         EXPECT_EQ(item.fileStamp(), now) << i;
         EXPECT_TRUE(test::waitUntil([&] { return OwnWrites::shared().isOwn(paths[i], *now); })) << i;
     }
+}
+
+// A run's lane keeps one writing session warm beyond the batches at its
+// limit while its tuner may step up: eight files are two batches, the first
+// alone at one in flight, and the spare session is started beside it.
+TEST(EmbedRunFilesTest, ALaneThatMayGrowKeepsASessionWarmForItsNextStep)
+{
+    if (test::writingToolsMissing())
+        GTEST_SKIP() << "exiftool or ImageMagick missing";
+    ReadingPool::shared().endWriters();
+    RatedCopies copies;
+    ASSERT_TRUE(copies.make(8, 3));
+
+    const std::uint64_t before = ExifToolSession::startCount();
+    ASSERT_TRUE(copies.embed());
+    EXPECT_EQ(copies.outcome->embedded, copies.paths.size());
+    EXPECT_TRUE(test::waitUntil([] { return ReadingPool::shared().idleWriterCount() == 2; }))
+        << ReadingPool::shared().idleWriterCount() << " idle";
+    EXPECT_EQ(ExifToolSession::startCount() - before, 2u);
+    for (const QString& path : std::as_const(copies.paths))
+        EXPECT_EQ(tagsOf(path).value("XMP-xmp:Rating").toInt(), 3) << qPrintable(path);
+    ReadingPool::shared().endWriters();
 }
 
 // What a photo on a share holds, read beside the share rather than through it.

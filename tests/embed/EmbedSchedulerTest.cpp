@@ -78,6 +78,65 @@ TEST(EmbedSchedulerTest, ALaneHandsOutBatchesOfAtMostTheSize)
     EXPECT_EQ(sizes, (std::vector<std::size_t> { 10, 10, 5 }));
 }
 
+// While its tuner may still step up from one, a lane's batch is a quarter of
+// the most, so the first step waits for a few files only; after it, batches
+// are full again. A lane whose tuner cannot grow keeps full batches (above).
+TEST(EmbedSchedulerTest, ALanesFirstBatchIsAQuarterWhileItsTunerMayGrow)
+{
+    EmbedScheduler scheduler(6, 8, 30, 10);
+    std::atomic<double> now = 0;
+    scheduler.clock = [&] { return now.load(); };
+    std::mutex lock;
+    std::vector<std::vector<int>> batches;
+    scheduler.runBatches(
+        40, [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
+        [&](const std::vector<int>& items) {
+            std::lock_guard guard(lock);
+            batches.push_back(items);
+            now = now + 1.0;
+            return std::vector<bool>(items.size(), true);
+        },
+        16);
+    ASSERT_GE(batches.size(), 2u);
+    EXPECT_EQ(batches.front(), (std::vector<int> { 0, 1, 2, 3 }));
+    std::size_t largest = 0;
+    for (const std::vector<int>& batch : batches)
+        largest = std::max(largest, batch.size());
+    EXPECT_EQ(largest, 16u);
+    EXPECT_EQ(scheduler.lanes().at(QStringLiteral("/")).tuner.history.at(1), 2);
+}
+
+// A lane says it filled its limit each time it starts a batch that does so
+// while files still wait behind it and its tuner may still let one more run;
+// here each file takes a second, so three run alone before the limit goes to two.
+TEST(EmbedSchedulerTest, ALaneSaysWhenItFillsALimitThatMayGrow)
+{
+    struct Case {
+        int maxPerDrive;
+        int files;
+        int told;
+    };
+    const Case cases[] = {
+        { 6, 4, 3 }, // the fourth runs under a limit of two, and nothing waits behind it
+        { 1, 4, 0 }, // the limit cannot grow
+        { 6, 1, 0 }, // nothing waits
+    };
+    for (const Case& c : cases) {
+        EmbedScheduler scheduler(c.maxPerDrive, 8, 30, 10);
+        std::atomic<double> now = 0;
+        scheduler.clock = [&] { return now.load(); };
+        int told = 0;
+        scheduler.onLimitFilled = [&] { ++told; };
+        scheduler.run(
+            c.files, [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
+            [&](int) {
+                now = now + 1.0;
+                return true;
+            });
+        EXPECT_EQ(told, c.told) << c.maxPerDrive << " per drive, " << c.files << " files";
+    }
+}
+
 // The first drive's files hold until a second drive's file has started, and that
 // one waits to see a first-drive file running: the test passes only if the second
 // drive does not wait for the first. The bounds keep a wrong scheduler from hanging it.

@@ -4,6 +4,7 @@
 #include "help/ui/CrashReportPrompt.h"
 #include "platform/UserDefaults.h"
 
+#include "platform/WorkPool.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -295,7 +296,7 @@ TEST(CrashReportOfferTest, FirstLaunchLooksOneDayBack)
         ASSERT_TRUE(defaults.date(lastKey));
         EXPECT_EQ(defaults.date(lastKey)->toDateTime(), now);
         // Once the search has ended, an offer it found is waiting on the main thread.
-        QThreadPool::globalInstance()->waitForDone();
+        vt::WorkPool::shared()->waitForDone();
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(offered.has_value(), c.offered);
     }

@@ -7,6 +7,7 @@
 #include "infopane/InfoPanePages.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "platform/WorkPool.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -380,7 +381,7 @@ TEST_F(InfoPaneNotesTest, PageCountsStartOnlyForAtMostTwentySelectedItems)
         const quint64 before = InfoPaneModel::pageCountsGeneration();
         EXPECT_EQ(InfoPaneModel::pages(document, library), std::nullopt);
         // Every count started has ended and told its result.
-        QThreadPool::globalInstance()->waitForDone();
+        vt::WorkPool::shared()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(InfoPaneModel::pageCountsGeneration() > before, c.counted);

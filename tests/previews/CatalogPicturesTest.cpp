@@ -3,6 +3,7 @@
 #include "library/FakePictures.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRemoval.h"
+#include "platform/WorkPool.h"
 #include "previews/PictureEncoding.h"
 #include "previews/PictureShrink.h"
 #include "previews/ThumbnailCache.h"
@@ -206,7 +207,7 @@ TEST(CatalogPicturesTest, ATurnBackSwapsTheSizeAndKeepsTheProvisionalMark)
     EXPECT_EQ(sharpenAsks, 1);
     library.setPictures(nullptr);
     pictures.evictThumbnails(item.path(), false);
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
 }
 
 TEST(CatalogPicturesTest, APictureStoredMeanwhileWinsOverTheTurnedOne)
@@ -226,7 +227,7 @@ TEST(CatalogPicturesTest, APictureStoredMeanwhileWinsOverTheTurnedOne)
     pictures.rotateCachedThumbnails(other.id(), other.path(), 1);
     // Both workers have posted their results; the other item's arriving shows
     // the first one's was handled too.
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     ASSERT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(other.id()); }));
     EXPECT_EQ(library.thumbnailStore.cachedData(item.id()), QByteArray("newer"));
 }
@@ -269,7 +270,7 @@ TEST(CatalogPicturesTest, APictureInThePackageIsReadOffTheMainThread)
         EXPECT_EQ(onMain.load(), 0);
         EXPECT_EQ(elsewhere.load(), 1);
         pictures.evictThumbnails(item.path(), false);
-        QThreadPool::globalInstance()->waitForDone();
+        vt::WorkPool::shared()->waitForDone();
     }
 }
 

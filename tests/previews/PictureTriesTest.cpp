@@ -1,6 +1,7 @@
 #include "previews/PictureTries.h"
 
 #include "library/ImageLibrary.h"
+#include "platform/WorkPool.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ TEST(PictureTriesTest, SavedMarkHoldsUntilTheFileChanges)
         EXPECT_TRUE(library.cantShowIDs->contains(item.id())) << c.name;
         // The lookup of the file's stamp runs on the pool and answers on the
         // main thread; once it is in, the file decides.
-        QThreadPool::globalInstance()->waitForDone();
+        vt::WorkPool::shared()->waitForDone();
         QCoreApplication::processEvents();
         EXPECT_EQ(tries.thumbnailTryAllowed(library.assets->first()), c.triedAgain) << c.name;
         EXPECT_EQ(library.cantShowIDs->contains(item.id()), !c.triedAgain) << c.name;

@@ -1,6 +1,7 @@
 // One main for every test executable: a Qt application object exists for the
 // whole run, so code under test can use timers, queued calls and the event loop.
 #include "platform/ReleaseElsewhere.h"
+#include "platform/WorkPool.h"
 #include "previews/ThumbnailService.h"
 #include "slideshow/SlideshowDecodes.h"
 #include "support/PrivateHome.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
         const vt::ThumbnailService& service = vt::ThumbnailService::shared();
         return service.active() == 0 && service.waiting() == 0;
     });
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     // So are a slideshow's decodes, on a pool that is never destroyed.
     vt::SlideshowDecodes::waitForDone();
     // And lists let go of on the releasing thread.

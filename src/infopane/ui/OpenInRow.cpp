@@ -3,6 +3,7 @@
 #include "help/ui/OpenInMenu.h"
 
 #include "platform/MenuText.h"
+#include "platform/WorkPool.h"
 #include "platform/ui/ElidedPushButton.h"
 
 #include <QFutureWatcher>
@@ -59,7 +60,10 @@ void OpenInRow::setPaths(const QStringList& paths, const std::optional<OpenIn::K
             return;
         self->show(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([paths, where = m_places] { return OpenIn::apps(paths, where); }));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [paths, where = m_places] {
+        WorkPool::lowerThisThread();
+        return OpenIn::apps(paths, where);
+    }));
 }
 
 void OpenInRow::show(const std::optional<OpenInApps>& apps)

@@ -13,6 +13,7 @@
 #include "platform/MainDelivery.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -111,7 +112,7 @@ void MapContainerView::render(const LoupeLevels::Job& job, LoupeLevels::Rendered
     std::shared_ptr<const MapRenderer> renderer = m_canvas->renderer();
     const QImage dot = MarkerArt::dot(2.0);
     QPointer<MapContainerView> self(this);
-    QThreadPool::globalInstance()->start([renderer, job, dot, self, done = std::move(done)]() mutable {
+    WorkPool::start([renderer, job, dot, self, done = std::move(done)]() mutable {
         QImage image = renderer->snapshot(job.region, job.size, job.request.style, job.dots, dot);
         MainDelivery::post([self, done = std::move(done), image = std::move(image)] {
             if (!self)

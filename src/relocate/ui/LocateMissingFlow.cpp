@@ -6,6 +6,7 @@
 #include "library/LibraryRoots.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 #include "previews/HeifPicture.h"
 #include "relocate/LocateMissing.h"
 #include "relocate/LocateProgress.h"
@@ -95,7 +96,7 @@ struct Run : std::enable_shared_from_this<Run> {
                 return;
             }
             const QString root = PathText::canonical(*folder);
-            QThreadPool::globalInstance()->start([self, root, name = self->prompts.displayName] {
+            WorkPool::start([self, root, name = self->prompts.displayName] {
                 const QString shown = name(root);
                 MainDelivery::post([self, root, shown] {
                     if (self->library)
@@ -115,7 +116,7 @@ struct Run : std::enable_shared_from_this<Run> {
         // would list thousands of them.
         QSet<QString> extensions = ImageLibrary::supportedExtensions();
         extensions.remove(QString());
-        QThreadPool::globalInstance()->start(
+        WorkPool::start(
             [self, root, progress, endSheet, record, extensions, stop = progress->stopFlag()] {
                 LocateMissing::Scan scan = LocateMissing::list(root, extensions, *stop, [record](int count) {
                     MainDelivery::post([record, count] {

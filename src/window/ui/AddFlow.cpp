@@ -9,6 +9,7 @@
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/WorkPool.h"
 #include "window/FileListContent.h"
 #include "window/WindowWords.h"
 #include "window/ui/CatalogWindow.h"
@@ -95,7 +96,7 @@ void AddFlow::resumeAdding()
         return;
     const UnfinishedAdd record = *lib->unfinishedAdd.get();
     QPointer<AddFlow> self(this);
-    QThreadPool::globalInstance()->start([self, record] {
+    WorkPool::start([self, record] {
         QList<Resolved> pairs;
         for (const UnfinishedAdd::Found& found : record.resolved())
             pairs << Resolved { found.source.path, found.source.isFolder, found.path };
@@ -180,7 +181,7 @@ void AddFlow::showFilesNotYetAdded()
     const QString name = m_target.catalogName();
     const UnfinishedAdd copy = *record;
     QPointer<AddFlow> self(this);
-    QThreadPool::globalInstance()->start([self, copy, catalogPaths, allowed, name] {
+    WorkPool::start([self, copy, catalogPaths, allowed, name] {
         QStringList roots;
         for (const UnfinishedAdd::Found& found : copy.resolved())
             if (found.path)

@@ -3,6 +3,7 @@
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkPool.h"
 #include "window/WindowCommandsFacts.h"
 #include "window/WindowWords.h"
 #include "window/ui/CatalogWindow.h"
@@ -33,7 +34,7 @@ void FilesFlow::copySelectedFiles()
     if (paths.isEmpty())
         return;
     QPointer<FilesFlow> self(this);
-    QThreadPool::globalInstance()->start([self, paths] {
+    WorkPool::start([self, paths] {
         QList<QUrl> urls;
         for (const QString& path : paths)
             if (QFileInfo::exists(path))
@@ -60,7 +61,7 @@ void FilesFlow::revealSelected()
     if (selected.isEmpty())
         return;
     QPointer<FilesFlow> self(this);
-    QThreadPool::globalInstance()->start([self, selected] {
+    WorkPool::start([self, selected] {
         QSet<QUuid> absent;
         for (const auto& [id, path] : selected)
             if (DriveStatus::shared().isKnownUnreachable(path) || !QFileInfo::exists(path))

@@ -8,6 +8,7 @@
 #include "library/LibraryViewSettings.h"
 #include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
+#include "platform/WorkPool.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -82,7 +83,7 @@ inline void settle()
 {
     waitUntil(
         [] { return ThumbnailService::shared().active() == 0 && ThumbnailService::shared().waiting() == 0; });
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
     QCoreApplication::processEvents();
 }
 

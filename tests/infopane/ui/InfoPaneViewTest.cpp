@@ -16,6 +16,7 @@
 #include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
 #include "library/ThumbnailStore.h"
+#include "platform/WorkPool.h"
 #include "platform/ui/ElidedPushButton.h"
 #include "support/MenuButtonArrow.h"
 #include "support/TestSupport.h"
@@ -576,7 +577,7 @@ TEST_F(InfoPaneViewTest, TheThumbnailSizeOfAPictureInThePackageArrivesFromTheBac
     EXPECT_TRUE(test::waitUntil(
         [&] { return texts(pane.rowFor(QStringLiteral("Thumbnail Size"))).contains(size); }));
     EXPECT_EQ(onMain.load(), 0);
-    QThreadPool::globalInstance()->waitForDone();
+    vt::WorkPool::shared()->waitForDone();
 }
 
 TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
