@@ -2,8 +2,12 @@
 // extension) through the scan stream, as an add does, and prints files per
 // second and batches beside "find -type f | wc -l" over the same tree, run
 // after each walk; the medians of the runs and the time of the stream over
-// the time of find. The first walk of the process is printed on its own, and
-// one walk that judges every entry on the walk's own thread beside them.
+// the time of find. That find reads no file's status (the listing's types
+// tell it what is a file); the walk reads one for each file it adds, so a
+// second reference, find printing each file's number, size and time, which
+// reads one status for each file, runs beside the first. The first walk of
+// the process is printed on its own, and one walk that judges every entry on
+// the walk's own thread beside them.
 //
 //   bench_folder_scan [files=100000] [folders=100] [runs=5]
 #include "FileTree.h"
@@ -94,6 +98,7 @@ int main(int argc, char** argv)
 
     std::vector<double> walks;
     std::vector<double> finds;
+    std::vector<double> statusFinds;
     bool complete = true;
     for (int run = 0; run < runs; ++run) {
         const Walked walked = walkStream(root);
@@ -107,14 +112,18 @@ int main(int argc, char** argv)
             return 1;
         }
         const long long listed = find.output.trimmed().toLongLong();
+        const double statusFind = bench::findPrintfSeconds(root);
         std::printf("walk %d in %.3f s: %.0f files/s, %lld items in %lld batches, %lld not added, found %lld;"
-                    " find -type f | wc -l in %.3f s: %.0f files/s, %lld files\n",
+                    " find -type f | wc -l in %.3f s: %.0f files/s, %lld files; with a status each"
+                    " (find -printf) in %.3f s; time over find's %.2f, over find -printf's %.2f\n",
             run + 1, walked.seconds, bench::perSecond(files, walked.seconds), qlonglong(walked.items),
             qlonglong(walked.batches), qlonglong(walked.notAdded), qlonglong(walked.found), find.seconds,
-            bench::perSecond(files, find.seconds), listed);
+            bench::perSecond(files, find.seconds), listed, statusFind,
+            bench::timesAsLong(walked.seconds, find.seconds), bench::timesAsLong(walked.seconds, statusFind));
         complete = complete && walked.items + walked.notAdded == files && listed == files;
         walks.push_back(walked.seconds);
         finds.push_back(find.seconds);
+        statusFinds.push_back(statusFind);
     }
     const double alone = walkAlone(root);
     const double walk = bench::median(walks);
@@ -123,8 +132,11 @@ int main(int argc, char** argv)
         bench::timesAsLong(walks.front(), finds.front()));
     std::printf("judged on the walk's thread alone %.3f s: %.0f files/s, time over find's %.2f\n", alone,
         bench::perSecond(files, alone), bench::timesAsLong(alone, find));
+    const double statusFind = bench::median(statusFinds);
     std::printf(
-        "files/s (medians of %d): scan stream %.0f, find %.0f, time of the stream over time of find %.2f\n",
-        runs, bench::perSecond(files, walk), bench::perSecond(files, find), bench::timesAsLong(walk, find));
+        "files/s (medians of %d): scan stream %.0f, find %.0f, time of the stream over time of find %.2f;"
+        " find -printf %.0f, time of the stream over its time %.2f\n",
+        runs, bench::perSecond(files, walk), bench::perSecond(files, find), bench::timesAsLong(walk, find),
+        bench::perSecond(files, statusFind), bench::timesAsLong(walk, statusFind));
     return complete ? 0 : 1;
 }

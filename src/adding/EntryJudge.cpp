@@ -49,17 +49,6 @@ Kind kindOfMode(mode_t mode)
     return S_ISDIR(mode) ? Kind::folder : Kind::other;
 }
 
-// What adding knows the file as: its lower-case extension, or for a file
-// without one the content type found for it earlier, or nothing.
-QString keyOf(const QString& name, const QString& path)
-{
-    // The name is the path's last component: its extension is the path's.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0 && dot + 1 < name.size())
-        return QStringView(name).sliced(dot + 1).toString().toLower();
-    return ContentType::known(path).value_or(QString());
-}
-
 // A text of the judge's own: threads that each judge would slow each other
 // down counting the holders of one shared text.
 QString ownCopy(const QString& text)
@@ -95,9 +84,14 @@ Verdict noting(QString path, MediaFormats::Decision decision)
 } // namespace
 
 EntryJudge::EntryJudge(const MediaFormats::Extensions& allowed, const FolderReader& reader)
-    : m_allowed(allowed)
-    , m_reader(reader)
+    : m_reader(reader)
 {
+    // Texts of the judge's own: the shared ones are counted by every item
+    // made of the same extension, on every thread, and reading them then
+    // waits for the other threads' counts.
+    m_allowed.reserve(allowed.size());
+    for (const QString& key : allowed)
+        m_allowed.insert(ownCopy(key));
 }
 
 FolderScan::EntryValues EntryJudge::valuesFrom(const struct statx& info, const QString& volume)
@@ -122,6 +116,29 @@ std::optional<FolderWalk::Listed> EntryJudge::listAhead(int folderFd, const QByt
     return FolderWalk::listAhead(folderFd, name, m_reader);
 }
 
+const QString& EntryJudge::keyOf(const QString& name, const QString& path)
+{
+    // The name is the path's last component: its extension is the path's.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot + 1 >= name.size()) {
+        m_key = ContentType::known(path).value_or(QString());
+        return m_key;
+    }
+    const QStringView extension = QStringView(name).sliced(dot + 1);
+    // Written over in place: no text is made for an entry's extension.
+    m_key.resize(extension.size());
+    char16_t* lowered = reinterpret_cast<char16_t*>(m_key.data());
+    for (qsizetype i = 0; i < extension.size(); ++i) {
+        const char16_t c = extension[i].unicode();
+        if (c >= 0x80) {
+            m_key = extension.toString().toLower();
+            break;
+        }
+        lowered[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    return m_key;
+}
+
 const QString& EntryJudge::volumeOf(dev_t device)
 {
     auto it = m_volumes.constFind(device);
@@ -142,9 +159,18 @@ bool EntryJudge::fits(const QString& folder, const QByteArray& name)
 
 EntryJudge::Verdict EntryJudge::judge(int folderFd, const QString& folder, const FolderReader::Name& entry)
 {
-    // Most names are ASCII, whose text is their bytes as they are.
+    // Most names are ASCII, whose text is their bytes as they are, written
+    // over the last name's: no text is made for the name of an entry.
     const bool ascii = isAscii(entry.bytes);
-    const QString name = ascii ? QString::fromLatin1(entry.bytes) : QFile::decodeName(entry.bytes);
+    if (ascii) {
+        m_name.resize(entry.bytes.size());
+        char16_t* chars = reinterpret_cast<char16_t*>(m_name.data());
+        for (qsizetype i = 0; i < entry.bytes.size(); ++i)
+            chars[i] = char16_t(uchar(entry.bytes[i]));
+    } else {
+        m_name = QFile::decodeName(entry.bytes);
+    }
+    const QString& name = m_name;
     // System files and folders are passed over whatever they are.
     if (SystemFiles::isSystem(name))
         return {};
@@ -199,7 +225,8 @@ EntryJudge::Verdict EntryJudge::judge(int folderFd, const QString& folder, const
             return {};
     }
     m_listed.take(folderFd, folder, entry.bytes, status);
-    Verdict verdict = acting(Verdict::Act::add, std::move(path));
+    Verdict verdict;
+    verdict.act = Verdict::Act::add;
     std::optional<NewItems::ResourceValues> resource;
     if (status) {
         const FolderScan::EntryValues values
@@ -209,7 +236,9 @@ EntryJudge::Verdict EntryJudge::judge(int folderFd, const QString& folder, const
         verdict.device = quint64(values.device);
         verdict.fileID = values.fileID;
     }
-    verdict.item = m_items.make(verdict.path, resource, m_listed.entry(folder, entry.bytes));
+    // The path goes with the item alone: the walk that takes the verdict on
+    // another thread would pay a slow release of a text made here for each.
+    verdict.item = m_items.make(path, resource, m_listed.entry(folder, entry.bytes));
     return verdict;
 }
 

@@ -27,7 +27,7 @@ public:
     struct Verdict {
         enum class Act { pass, note, enter, add };
         Act act = Act::pass;
-        // The entry's path, for every act but pass.
+        // The entry's path, for a note or an enter (an add's is its item's).
         QString path;
         // What a note records.
         MediaFormats::Decision decision = MediaFormats::Decision::cannotBeAdded;
@@ -43,7 +43,7 @@ public:
         std::vector<Verdict> first;
     };
 
-    // `allowed` and `reader` outlive the judge.
+    // `reader` outlives the judge.
     EntryJudge(const MediaFormats::Extensions& allowed, const FolderReader& reader);
 
     // The entry `name` of the folder at `folder`, open as `folderFd`.
@@ -57,13 +57,19 @@ public:
     static FolderScan::EntryValues valuesFrom(const struct statx& info, const QString& volume);
 
 private:
+    // What adding knows the file as: its lower-case extension, or for a file
+    // without one the content type found for it earlier, or nothing.
+    const QString& keyOf(const QString& name, const QString& path);
     const QString& volumeOf(dev_t device);
     // Whether the path of the entry, a name that is text, can be opened.
     bool fits(const QString& folder, const QByteArray& name);
 
-    const MediaFormats::Extensions& m_allowed;
+    MediaFormats::Extensions m_allowed;
     const FolderReader& m_reader;
     QHash<dev_t, QString> m_volumes;
+    // The name and the key of the entry judged last.
+    QString m_name;
+    QString m_key;
     // The folder judged last, and the length of its path's bytes with the
     // slash before its entries.
     QString m_folder;

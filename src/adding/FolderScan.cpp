@@ -72,7 +72,7 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
     // The listing of each folder open on the way to the entry, as the walk has them.
     std::vector<std::unique_ptr<ScanAhead::Folder>> open;
     if (folders.depth() > 0)
-        open.push_back(ahead.begin(folders.folder(), folders.folderFd(), folders.names(), {}));
+        open.push_back(ahead.begin(folders.folder(), folders.folderFd(), folders.sharedNames(), {}));
 
     Batch batch;
     batch.reserve(kBatchSize);
@@ -127,7 +127,7 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
                 skips->noteScanError(verdict.path, error);
             if (folders.depth() > open.size())
                 open.push_back(
-                    ahead.begin(folders.folder(), folders.folderFd(), folders.names(), std::move(inside)));
+                    ahead.begin(folders.folder(), folders.folderFd(), folders.sharedNames(), std::move(inside)));
             break;
         }
         case EntryJudge::Verdict::Act::add:

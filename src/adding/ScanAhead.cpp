@@ -23,11 +23,16 @@ struct ScanAhead::Run {
     // cannot open its folder leaves it to the walk.
     enum class State { queued, judging, judged, leftToWalk };
     State state = State::judging; // guarded by m_lock once handed over
+    // The walk saw it judged: its verdicts are the walk's alone from then on.
+    bool ready = false;
     const Folder* owner = nullptr;
     QString folder;
     dev_t device = 0;
     ino_t inode = 0;
-    Names names;
+    // The folder's listing, shared with the walk, and the run's entries in it.
+    SharedNames names;
+    size_t first = 0;
+    size_t end = 0;
     std::vector<Verdict> verdicts;
 };
 
@@ -74,7 +79,8 @@ size_t ScanAhead::firstOf(size_t run)
     return kRun - 1 + (run - kGrowing) * kRun;
 }
 
-std::unique_ptr<ScanAhead::Folder> ScanAhead::begin(const QString& path, int fd, Names names, Inside inside)
+std::unique_ptr<ScanAhead::Folder> ScanAhead::begin(
+    const QString& path, int fd, SharedNames names, Inside inside)
 {
     auto folder = std::make_unique<Folder>();
     folder->m_path = path;
@@ -84,14 +90,14 @@ std::unique_ptr<ScanAhead::Folder> ScanAhead::begin(const QString& path, int fd,
         folder->m_inode = info.st_ino;
     }
     folder->m_names = std::move(names);
-    folder->m_runs.resize(folder->m_names.empty() ? 0 : runOf(folder->m_names.size() - 1) + 1);
+    const size_t count = folder->m_names->size();
+    folder->m_runs.resize(count == 0 ? 0 : runOf(count - 1) + 1);
     // Judged of the same listing: the folder the walk went into is the one listed ahead.
-    if (inside.device != folder->m_device || inside.inode != folder->m_inode
-        || inside.first.size() > folder->m_names.size())
+    if (inside.device != folder->m_device || inside.inode != folder->m_inode || inside.first.size() > count)
         return folder;
     for (size_t number = 0; number < folder->m_runs.size(); ++number) {
         const size_t first = firstOf(number);
-        const size_t end = std::min(firstOf(number + 1), folder->m_names.size());
+        const size_t end = std::min(firstOf(number + 1), count);
         if (end > inside.first.size())
             break;
         auto run = std::make_shared<Run>();
@@ -111,9 +117,11 @@ std::shared_ptr<ScanAhead::Run> ScanAhead::makeRun(const Folder& folder, size_t 
     run->folder = folder.m_path;
     run->device = folder.m_device;
     run->inode = folder.m_inode;
-    const size_t first = firstOf(number);
-    const size_t end = std::min(firstOf(number + 1), folder.m_names.size());
-    run->names.assign(folder.m_names.begin() + qsizetype(first), folder.m_names.begin() + qsizetype(end));
+    // Shared, not copied: a copy of each name would be counted again by the
+    // walk's thread and the helper's.
+    run->names = folder.m_names;
+    run->first = firstOf(number);
+    run->end = std::min(firstOf(number + 1), folder.m_names->size());
     return run;
 }
 
@@ -123,6 +131,7 @@ void ScanAhead::submit(Folder& folder, size_t number)
     const size_t last = std::min(folder.m_runs.size(), number + 1 + m_ahead);
     if (folder.m_next >= last)
         return;
+    size_t wake = 0;
     {
         std::lock_guard guard(m_lock);
         // The folder the walk is in comes first: after its own runs, and
@@ -137,21 +146,28 @@ void ScanAhead::submit(Folder& folder, size_t number)
             run = makeRun(folder, folder.m_next);
             run->state = Run::State::queued;
             at = m_queue.insert(at, run) + 1;
+            ++wake;
         }
+        // Only helpers waiting, one a run: waking the others costs the walk
+        // a system call each and finds them nothing to do.
+        wake = std::min(wake, m_idle);
     }
-    m_queued.notify_all();
+    for (; wake > 0; --wake)
+        m_queued.notify_one();
 }
 
 void ScanAhead::judge(Run& run, EntryJudge& judge, int fd, bool ahead, bool helper)
 {
-    run.verdicts.reserve(run.names.size());
+    run.verdicts.reserve(run.end - run.first);
     // A file that moves later is found again by its number.
     std::vector<FileNumberIndex::Seen> seen;
+    seen.reserve(run.end - run.first);
     Spent spent;
-    for (const FolderReader::Name& name : run.names) {
+    for (size_t i = run.first; i < run.end; ++i) {
+        const FolderReader::Name& name = (*run.names)[i];
         Verdict verdict = judge.judge(fd, run.folder, name);
         if (verdict.act == Verdict::Act::add && verdict.seen)
-            seen.push_back({ verdict.path, verdict.device, verdict.fileID });
+            seen.push_back({ verdict.item->path(), verdict.device, verdict.fileID });
         if (ahead && verdict.act == Verdict::Act::enter)
             lookInto(verdict, name.bytes, judge, fd, 0, spent, seen);
         run.verdicts.push_back(std::move(verdict));
@@ -190,7 +206,7 @@ void ScanAhead::lookInto(Verdict& verdict, const QByteArray& name, EntryJudge& j
         for (size_t i = 0; i < count; ++i) {
             Verdict inside = judge.judge(inner, verdict.path, names[i]);
             if (inside.act == Verdict::Act::add && inside.seen)
-                seen.push_back({ inside.path, inside.device, inside.fileID });
+                seen.push_back({ inside.item->path(), inside.device, inside.fileID });
             if (inside.act == Verdict::Act::enter && level + 1 < kLevelsAhead)
                 lookInto(inside, names[i].bytes, judge, inner, level + 1, spent, seen);
             verdict.first.push_back(std::move(inside));
@@ -223,9 +239,9 @@ void ScanAhead::note(std::vector<FileNumberIndex::Seen> seen, bool helper)
         return;
     m_noting = true;
     while (!m_seen.empty()) {
-        const std::vector<FileNumberIndex::Seen> now = std::exchange(m_seen, {});
+        std::vector<FileNumberIndex::Seen> now = std::exchange(m_seen, {});
         guard.unlock();
-        FileNumberIndex::shared().note(now);
+        FileNumberIndex::shared().note(std::move(now));
         guard.lock();
     }
     m_noting = false;
@@ -250,7 +266,9 @@ ScanAhead::Verdict ScanAhead::take(Folder& folder, size_t index, int fd)
         submit(folder, number);
 
     std::shared_ptr<Run>& run = folder.m_runs[number];
-    if (!run) {
+    if (run && run->ready) {
+        // Seen judged before: no lock for the rest of its entries.
+    } else if (!run) {
         // Never handed over: no lock.
         run = makeRun(folder, number);
         judge(*run, *m_own, fd, false, false);
@@ -270,7 +288,9 @@ ScanAhead::Verdict ScanAhead::take(Folder& folder, size_t index, int fd)
             // A helper is at it: meanwhile one further ahead.
             const std::shared_ptr<Run> other = stealLocked();
             if (!other) {
+                m_walkWaits = true;
                 m_judged.wait(guard);
+                m_walkWaits = false;
                 continue;
             }
             other->state = Run::State::judging;
@@ -280,6 +300,7 @@ ScanAhead::Verdict ScanAhead::take(Folder& folder, size_t index, int fd)
             other->state = judged ? Run::State::judged : Run::State::leftToWalk;
         }
     }
+    run->ready = true;
     const size_t at = index - firstOf(number);
     Verdict verdict = std::move(run->verdicts[at]);
     if (at + 1 == run->verdicts.size())
@@ -292,7 +313,9 @@ void ScanAhead::help()
     const std::unique_ptr<EntryJudge> own = m_makeJudge();
     std::unique_lock guard(m_lock);
     for (;;) {
+        ++m_idle;
         m_queued.wait(guard, [&] { return m_stopping || !m_queue.empty(); });
+        --m_idle;
         if (m_stopping)
             return;
         const std::shared_ptr<Run> run = std::move(m_queue.front());
@@ -304,7 +327,8 @@ void ScanAhead::help()
         const bool judged = judgeAway(*run, *own, true);
         guard.lock();
         run->state = judged ? Run::State::judged : Run::State::leftToWalk;
-        m_judged.notify_all();
+        if (m_walkWaits)
+            m_judged.notify_all();
     }
 }
 

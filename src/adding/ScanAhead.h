@@ -3,6 +3,7 @@
 #include "adding/EntryJudge.h"
 #include "filestate/FileNumberIndex.h"
 #include "platform/FolderReader.h"
+#include "platform/FolderWalk.h"
 
 #include <QString>
 
@@ -33,6 +34,8 @@ class ScanAhead {
 public:
     using Verdict = EntryJudge::Verdict;
     using Names = std::vector<FolderReader::Name>;
+    // A folder's listing, shared with its runs.
+    using SharedNames = FolderWalk::Names;
     using MakeJudge = std::function<std::unique_ptr<EntryJudge>()>;
 
     // Entries judged together. A folder's first runs are shorter (1, 2, 4, 8
@@ -64,7 +67,7 @@ public:
     // as `fd`, and what was judged of them ahead, used when it was judged of
     // that folder.
     class Folder;
-    std::unique_ptr<Folder> begin(const QString& path, int fd, Names names, Inside inside);
+    std::unique_ptr<Folder> begin(const QString& path, int fd, SharedNames names, Inside inside);
     // The verdict of the folder's entry at `index`, each taken once, in
     // order; `fd` is the folder, open while the walk is at that entry.
     Verdict take(Folder& folder, size_t index, int fd);
@@ -113,6 +116,9 @@ private:
     std::condition_variable m_judged;
     std::deque<std::shared_ptr<Run>> m_queue;
     bool m_stopping = false;
+    // Helpers waiting for a run, and whether the walk waits for one being judged.
+    size_t m_idle = 0;
+    bool m_walkWaits = false;
     std::vector<FileNumberIndex::Seen> m_seen;
     bool m_noting = false;
     size_t m_ahead = 0;
@@ -124,7 +130,7 @@ class ScanAhead::Folder {
     QString m_path;
     dev_t m_device = 0;
     ino_t m_inode = 0;
-    Names m_names;
+    SharedNames m_names;
     // By run number: the runs handed to the helpers and the one being taken.
     std::vector<std::shared_ptr<Run>> m_runs;
     // The first run not handed over after the one being taken.

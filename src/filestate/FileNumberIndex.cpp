@@ -116,11 +116,15 @@ void FileNumberIndex::note(const QString& path, quint64 device, quint64 inode)
     note(std::vector<Seen> { { path, device, inode } });
 }
 
-void FileNumberIndex::note(const std::vector<Seen>& seen)
+void FileNumberIndex::note(std::vector<Seen> seen)
 {
     const std::lock_guard lock(m_lock);
     if (m_noted + qsizetype(m_pending.size() + seen.size()) <= kMaxNoted) {
-        m_pending.insert(m_pending.end(), seen.begin(), seen.end());
+        if (m_pending.empty())
+            m_pending = std::move(seen);
+        else
+            m_pending.insert(
+                m_pending.end(), std::make_move_iterator(seen.begin()), std::make_move_iterator(seen.end()));
         return;
     }
     // Near the bound every note counts as it comes.

@@ -85,7 +85,9 @@ public:
         quint64 device = 0;
         quint64 inode = 0;
     };
-    void note(const std::vector<Seen>& seen);
+    // Taken whole: a scan hands over the paths it noted, which are moved in,
+    // not counted again on the thread that indexes them.
+    void note(std::vector<Seen> seen);
 
     // Where the file with this number on the drive mounted at `volumePath` is now.
     Answer path(const QString& volumePath, quint64 fileID);

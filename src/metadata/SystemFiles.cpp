@@ -40,9 +40,20 @@ const QSet<QString>& otherAppsExtensions()
 
 namespace {
 
-// Both extension sets as views of their texts, which live as long as the
-// sets: a walk looks up the extension of every name it lists without making
-// a text of it.
+// The names and both extension sets as views of their texts, which live as
+// long as the sets: a walk looks up every name it lists, and its extension,
+// without making a text of it.
+const QSet<QStringView>& nameViews()
+{
+    static const QSet<QStringView> s = [] {
+        QSet<QStringView> views;
+        for (const QString& name : names())
+            views.insert(name);
+        return views;
+    }();
+    return s;
+}
+
 const QSet<QStringView>& extensionViews()
 {
     static const QSet<QStringView> s = [] {
@@ -56,19 +67,37 @@ const QSet<QStringView>& extensionViews()
     return s;
 }
 
-} // namespace
-
-bool isSystem(const QString& name)
+// The test on a name already precomposed and lower-cased.
+bool isSystemFolded(QStringView folded)
 {
-    const QString folded = name.normalized(QString::NormalizationForm_C).toLower();
     if (folded.startsWith(QLatin1Char('.')))
         return true;
-    if (names().contains(folded))
+    if (nameViews().contains(folded))
         return true;
     const qsizetype dot = folded.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return false;
-    return extensionViews().contains(QStringView(folded).sliced(dot + 1));
+    return extensionViews().contains(folded.sliced(dot + 1));
+}
+
+} // namespace
+
+bool isSystem(const QString& name)
+{
+    // Most names are short and ASCII, which is precomposed already: lowered
+    // in place, they make no text. Any other character may lower or compose
+    // into ASCII (the Kelvin sign lowers to k), so such names take the long way.
+    constexpr qsizetype kShort = 64;
+    if (name.size() <= kShort) {
+        char16_t lowered[kShort];
+        const char16_t* chars = reinterpret_cast<const char16_t*>(name.constData());
+        qsizetype i = 0;
+        for (; i < name.size() && chars[i] < 0x80; ++i)
+            lowered[i] = chars[i] >= u'A' && chars[i] <= u'Z' ? char16_t(chars[i] + (u'a' - u'A')) : chars[i];
+        if (i == name.size())
+            return isSystemFolded(QStringView(lowered, i));
+    }
+    return isSystemFolded(name.normalized(QString::NormalizationForm_C).toLower());
 }
 
 } // namespace vt::SystemFiles

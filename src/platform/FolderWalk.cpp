@@ -45,7 +45,7 @@ FolderWalk::~FolderWalk()
 bool FolderWalk::done() const
 {
     for (const Frame& frame : m_stack)
-        if (frame.next < frame.names.size())
+        if (frame.next < frame.names->size())
             return false;
     return true;
 }
@@ -55,7 +55,7 @@ void FolderWalk::push(int fd, const struct stat& info, std::vector<Name> names)
     Frame frame;
     frame.fd = fd;
     frame.pathEnd = m_path.size();
-    frame.names = std::move(names);
+    frame.names = std::make_shared<const std::vector<Name>>(std::move(names));
     frame.device = info.st_dev;
     frame.inode = info.st_ino;
     m_stack.push_back(std::move(frame));
@@ -87,7 +87,7 @@ FolderWalk::Step FolderWalk::next()
 {
     while (!m_stack.empty()) {
         Frame& frame = m_stack.back();
-        if (frame.next >= frame.names.size()) {
+        if (frame.next >= frame.names->size()) {
             const int left = std::exchange(frame.fd, -1);
             m_stack.pop_back();
             if (!m_stack.empty()) {
@@ -105,7 +105,7 @@ FolderWalk::Step FolderWalk::next()
         if (frame.fd < 0) {
             frame.fd = reopened(frame, -1);
             if (frame.fd < 0) {
-                frame.next = frame.names.size();
+                frame.next = frame.names->size();
                 return Step::lost;
             }
         }
@@ -118,13 +118,13 @@ FolderWalk::Step FolderWalk::next()
 const QByteArray& FolderWalk::name() const
 {
     const Frame& frame = m_stack.back();
-    return frame.names[frame.next - 1].bytes;
+    return (*frame.names)[frame.next - 1].bytes;
 }
 
 unsigned char FolderWalk::type() const
 {
     const Frame& frame = m_stack.back();
-    return frame.names[frame.next - 1].type;
+    return (*frame.names)[frame.next - 1].type;
 }
 
 int FolderWalk::folderFd() const

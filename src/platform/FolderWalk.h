@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -46,9 +47,12 @@ public:
     // The entry next() gave.
     const QByteArray& name() const;
     unsigned char type() const;
-    // Its place in its folder's listing, and that listing.
+    // Its place in its folder's listing, and that listing, which others may
+    // keep as long as they need it.
+    using Names = std::shared_ptr<const std::vector<Name>>;
     size_t index() const { return m_stack.back().next - 1; }
-    const std::vector<Name>& names() const { return m_stack.back().names; }
+    const std::vector<Name>& names() const { return *m_stack.back().names; }
+    const Names& sharedNames() const { return m_stack.back().names; }
     // How many folders are open on the way to it: 1 for the root's own
     // entries, one more after each enter().
     size_t depth() const { return m_stack.size(); }
@@ -86,7 +90,7 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
         qsizetype pathEnd = 0; // length of the path while this folder is walked
-        std::vector<Name> names;
+        Names names;
         size_t next = 0;
     };
     void push(int fd, const struct stat& info, std::vector<Name> names);

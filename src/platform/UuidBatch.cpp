@@ -2,14 +2,38 @@
 
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/random.h>
 
 namespace vt {
+
+namespace {
+
+// Fills `bytes` from the kernel's random source; false when it cannot be read.
+bool fillFromKernel(void* bytes, size_t size)
+{
+    auto* at = static_cast<unsigned char*>(bytes);
+    while (size > 0) {
+        const ssize_t read = ::getrandom(at, size, 0);
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += read;
+        size -= size_t(read);
+    }
+    return true;
+}
+
+} // namespace
 
 QUuid UuidBatch::next()
 {
     if (m_next == kPerRead) {
-        QRandomGenerator::system()->fillRange(m_words.data(), qsizetype(m_words.size()));
+        if (!fillFromKernel(m_words.data(), sizeof m_words))
+            QRandomGenerator::system()->fillRange(m_words.data(), qsizetype(m_words.size()));
         m_next = 0;
     }
     const quint32* words = m_words.data() + 4 * m_next++;

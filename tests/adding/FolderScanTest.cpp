@@ -894,6 +894,35 @@ TEST_F(FolderScanTest, WhereEachFileAddedWasSeenIsNoted)
     }
 }
 
+TEST_F(FolderScanTest, ExtensionsAreTakenInLowerCaseWhateverTheirLetters)
+{
+    // Extensions of every length one after another, one lowered beyond ASCII
+    // (the Kelvin sign lowers to k), one that no letter lowers into a kind,
+    // and a file known by its type among them.
+    for (const QString& name : { QStringLiteral("a.JPG"), QStringLiteral("b.Jpeg"), QStringLiteral("c.tiff"),
+             QStringLiteral("d.M\u212AV"), QStringLiteral("e.t\u0131f"), QStringLiteral("f.PNG"),
+             QStringLiteral("g.jpg"), QStringLiteral("scan"), QStringLiteral("h.HEIC") })
+        file(name);
+    ContentType::remember(at(QStringLiteral("scan")), QStringLiteral("jpg"));
+    MediaFormats::Extensions allowed = photosOnly();
+    allowed.unite(MediaFormats::extensions(AddGroup::videos));
+
+    for (const int helpers : { 0, 2 }) {
+        SCOPED_TRACE(helpers);
+        SkipCollector skips;
+        Walk walk;
+        walk.helpers = helpers;
+        walk.run(root, allowed, &skips, nullptr);
+        EXPECT_EQ(walk.paths(),
+            sorted({ at(QStringLiteral("a.JPG")), at(QStringLiteral("b.Jpeg")), at(QStringLiteral("c.tiff")),
+                at(QStringLiteral("d.M\u212AV")), at(QStringLiteral("f.PNG")), at(QStringLiteral("g.jpg")),
+                at(QStringLiteral("scan")), at(QStringLiteral("h.HEIC")) }));
+        EXPECT_EQ(skips.urls(), QStringList { at(QStringLiteral("e.t\u0131f")) });
+        // The type known of the file is left as it was.
+        EXPECT_EQ(ContentType::known(at(QStringLiteral("scan"))), QStringLiteral("jpg"));
+    }
+}
+
 TEST_F(FolderScanTest, ItemsAreNamedAndTypedAsAnyNewItem)
 {
     const QStringList names = { QStringLiteral("a.jpg"), QStringLiteral("b.JPG"), QStringLiteral("c.jpeg"),

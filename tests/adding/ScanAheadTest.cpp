@@ -60,7 +60,7 @@ struct ScanAheadTest : ::testing::Test {
     {
         ScanAhead ahead(0, makeJudge());
         const std::unique_ptr<ScanAhead::Folder> walked
-            = ahead.begin(folder, fd, listing.names, std::move(inside));
+            = ahead.begin(folder, fd, std::make_shared<const ScanAhead::Names>(listing.names), std::move(inside));
         std::vector<size_t> served;
         for (size_t i = 0; i < listing.names.size(); ++i) {
             const EntryJudge::Verdict verdict = ahead.take(*walked, i, fd);
@@ -69,7 +69,8 @@ struct ScanAheadTest : ::testing::Test {
                 continue;
             }
             EXPECT_EQ(verdict.act, EntryJudge::Verdict::Act::add) << i;
-            EXPECT_EQ(verdict.path, folder + QLatin1Char('/') + QString::fromUtf8(listing.names[i].bytes))
+            EXPECT_TRUE(verdict.item) << i;
+            EXPECT_EQ(verdict.item ? verdict.item->path() : QString(), folder + QLatin1Char('/') + QString::fromUtf8(listing.names[i].bytes))
                 << i;
         }
         return served;

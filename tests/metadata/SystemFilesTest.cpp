@@ -40,6 +40,12 @@ TEST(SystemFilesTest, IsSystem)
         { "IMG_0001.xmp.jpg", false },
         { "Editor.app.zip", false },
         { "a.lrcat-wal.bak", false },
+        // Long names and names beyond ASCII are folded as short ASCII ones are.
+        { QString(70, u'N') + QStringLiteral(".XMP"), true },
+        { QString(70, u'N') + QStringLiteral(".JPG"), false },
+        { QStringLiteral("Ferienh\u00E4user.LRDATA"), true },
+        { QStringLiteral("DES\u212ATOP.INI"), true },
+        { QStringLiteral("Caf\u00E9.jpg"), false },
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(SystemFiles::isSystem(name), expected) << name.toStdString();

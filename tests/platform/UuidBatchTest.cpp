@@ -11,14 +11,14 @@ TEST(UuidBatchTest, GivesRandomUuidsAsTheSystemMakesThemBeyondOneRead)
 {
     UuidBatch batch;
     QSet<QUuid> seen;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 600; ++i) {
         const QUuid id = batch.next();
         EXPECT_EQ(id.version(), QUuid::Random) << i;
         EXPECT_EQ(id.variant(), QUuid::DCE) << i;
         EXPECT_FALSE(id.isNull());
         seen.insert(id);
     }
-    EXPECT_EQ(seen.size(), 300);
+    EXPECT_EQ(seen.size(), 600);
     // Two batches draw apart.
     UuidBatch other;
     EXPECT_FALSE(seen.contains(other.next()));
