@@ -145,7 +145,7 @@ TEST_F(FollowingFilesTest, ASecondCardInTheSameReaderIsNeverTakenForTheFirst)
 
         // The card goes, the next one comes into the same reader.
         ASSERT_TRUE(reader.unmount().isEmpty());
-        ASSERT_TRUE(reader.replaceWith(second).isEmpty());
+        ASSERT_EQ(reader.replaceWith(second).toStdString(), std::string());
         ASSERT_TRUE(reader.mount(point).isEmpty());
         ASSERT_TRUE(QDir().mkpath(point + QStringLiteral("/DCIM")));
         makePhoto(photo, Qt::blue, "2025:08:09 16:30:00");
