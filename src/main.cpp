@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QProcessEnvironment>
-#include <QThreadPool>
 
 #include <chrono>
 #include <csignal>

@@ -13,7 +13,6 @@
 #include "platform/WorkPool.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 #include <stop_token>
 

@@ -27,7 +27,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 

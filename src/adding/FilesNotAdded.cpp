@@ -8,7 +8,6 @@
 #include "platform/WorkPool.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 namespace vt {
 

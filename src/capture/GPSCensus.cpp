@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace vt {
 

@@ -11,7 +11,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 

@@ -37,7 +37,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <cerrno>

@@ -10,7 +10,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QHash>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>

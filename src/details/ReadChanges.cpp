@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace vt {

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 #include <future>
 #include <thread>

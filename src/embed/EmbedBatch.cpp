@@ -8,7 +8,6 @@
 #include "platform/WorkPool.h"
 
 #include <QDateTime>
-#include <QThreadPool>
 
 #include <cmath>
 #include <type_traits>

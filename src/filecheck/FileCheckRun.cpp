@@ -26,7 +26,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>

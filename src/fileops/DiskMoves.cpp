@@ -12,7 +12,6 @@
 #include "platform/WorkPool.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 namespace vt::DiskMoves {
 

@@ -18,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace vt::DiskUndo {
 

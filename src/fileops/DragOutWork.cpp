@@ -15,7 +15,6 @@
 #include "platform/WorkPool.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <QTimeZone>
 
 #include <sys/stat.h>

@@ -14,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <cerrno>
 

@@ -15,7 +15,6 @@
 #include "platform/WorkPool.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 namespace vt::TrashPutBack {
 

@@ -7,7 +7,6 @@
 #include "platform/WorkPool.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace vt {

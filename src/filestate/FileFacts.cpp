@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QThreadPool>
 
 namespace vt {
 

@@ -9,7 +9,6 @@
 #include "platform/WorkPool.h"
 
 #include <QStorageInfo>
-#include <QThreadPool>
 
 namespace vt {
 

@@ -10,7 +10,6 @@
 #include "platform/MainDelivery.h"
 #include "platform/WorkPool.h"
 
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 namespace vt::CrashReportOffer {
 namespace {

@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
-#include <QThreadPool>
 
 #include <mutex>
 

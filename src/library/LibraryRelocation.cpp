@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <dirent.h>
 #include <fcntl.h>

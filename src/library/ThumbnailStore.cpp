@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThreadPool>
 #include <QTimeZone>
 
 #include <sys/stat.h>

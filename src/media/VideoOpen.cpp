@@ -5,7 +5,6 @@
 #include "platform/WorkPool.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 namespace vt::VideoOpen {
 

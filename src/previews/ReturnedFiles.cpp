@@ -6,7 +6,6 @@
 #include "platform/WorkPool.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 

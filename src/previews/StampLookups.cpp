@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <sys/stat.h>
 

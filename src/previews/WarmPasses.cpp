@@ -16,7 +16,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>

@@ -15,7 +15,6 @@
 #include "relocate/LocateWords.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 namespace vt {
 

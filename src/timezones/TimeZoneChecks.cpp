@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThreadPool>
+#include <QThread>
 #include <QTimer>
 
 #include <ctime>

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <cmath>

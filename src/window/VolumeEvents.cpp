@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
-#include <QThreadPool>
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -17,7 +17,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace vt {

@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStorageInfo>
-#include <QThreadPool>
 
 #include <memory>
 

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWindow>
 
 namespace vt {

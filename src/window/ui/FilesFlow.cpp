@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace vt {
