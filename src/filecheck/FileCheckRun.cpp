@@ -128,6 +128,7 @@ FileCheckRun::Disk FileCheckRun::Disk::system()
     };
     disk.whenWalked
         = [](std::function<void()> done) { FileNumberIndex::shared().whenWalked(std::move(done)); };
+    disk.holdWalks = [] { return FileNumberIndex::shared().holdWalks(); };
     return disk;
 }
 
@@ -255,6 +256,7 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
 FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
 {
     Found found;
+    std::shared_ptr<void> walksHeld = disk.holdWalks ? disk.holdWalks() : nullptr;
     const MountTable mounts = disk.mounts ? disk.mounts() : MountTable();
     std::optional<VolumeTable> volumes;
     QHash<QString, std::optional<QString>> shareOfFolder;
@@ -399,6 +401,7 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
         if (state.kind != FileState::Kind::present)
             found.states.insert(id, state);
     }
+    walksHeld.reset();
 
     // Many files gone at once from a share is often the share dropping out.
     QHash<QString, QHash<QUuid, QString>> missingOnShare;

@@ -68,6 +68,9 @@ public:
         // Calls back, on any thread, once the drive walks that searching
         // verdicts wait for have news.
         std::function<void(std::function<void()> done)> whenWalked;
+        // Holds the drive walks back while the look asks for files by number,
+        // so that one walk answers them all.
+        std::function<std::shared_ptr<void>()> holdWalks;
 
         static Disk system();
     };

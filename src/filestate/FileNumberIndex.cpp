@@ -5,6 +5,7 @@
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "platform/SerialQueue.h"
+#include "platform/VolumeID.h"
 
 #include <QFile>
 
@@ -18,13 +19,16 @@ namespace vt {
 struct FileNumberIndex::Drive {
     quint64 device = 0;
     QString root;
+    QString volume;
     DriveFileNumbers numbers;
     // The rest is guarded by the index's lock.
     bool running = false;
     bool wanted = false;
     bool heldBack = false;
-    // When the last walk began, and the start and end of the last one that ended.
+    // When the last walk and the one before it began, and the start and end
+    // of the last one that ended.
     std::optional<Clock::time_point> started;
+    std::optional<Clock::time_point> startedBefore;
     std::optional<Clock::time_point> answeredFrom;
     std::optional<Clock::time_point> answeredAt;
     // Numbers looked for and not found, with when they were first and last asked for.
@@ -92,6 +96,8 @@ FileNumberIndex::FileNumberIndex(Seams seams)
             MainDelivery::after(
                 std::chrono::ceil<std::chrono::milliseconds>(delay), nullptr, std::move(work));
         };
+    if (!m_seams.volumeOf)
+        m_seams.volumeOf = [](quint64 device) { return VolumeID::shared().forDevice(dev_t(device)); };
 }
 
 FileNumberIndex::~FileNumberIndex()
@@ -192,12 +198,17 @@ std::optional<QString> FileNumberIndex::known(quint64 device, quint64 inode)
 
 std::shared_ptr<FileNumberIndex::Drive> FileNumberIndex::driveFor(quint64 device, const QString& volumePath)
 {
+    const QString root = PathText::canonical(volumePath);
+    const QString volume = m_seams.volumeOf(device);
     const std::lock_guard lock(m_lock);
     std::shared_ptr<Drive>& drive = m_drives[device];
-    if (!drive) {
+    // Another file system on the device, or the drive at another mount point:
+    // the folders learnt are not this one's. A walk under way ends on its own.
+    if (!drive || drive->root != root || drive->volume != volume) {
         drive = std::make_shared<Drive>();
         drive->device = device;
-        drive->root = PathText::canonical(volumePath);
+        drive->root = root;
+        drive->volume = volume;
     }
     return drive;
 }
@@ -272,7 +283,7 @@ FileNumberIndex::Answer FileNumberIndex::path(const QString& volumePath, quint64
 void FileNumberIndex::want(const std::shared_ptr<Drive>& drive, std::vector<std::function<void()>>& then)
 {
     drive->wanted = true;
-    if (drive->running || drive->heldBack || m_stopping)
+    if (drive->running || drive->heldBack || m_holds > 0 || m_stopping)
         return;
     const Clock::time_point now = m_seams.now();
     const Clock::time_point opens = drive->started ? *drive->started + kWalkGap : now;
@@ -288,6 +299,7 @@ void FileNumberIndex::want(const std::shared_ptr<Drive>& drive, std::vector<std:
     }
     drive->running = true;
     drive->wanted = false;
+    drive->startedBefore = drive->started;
     drive->started = now;
     ++m_walks;
     then.push_back([this, drive] { m_seams.background([this, drive] { walk(drive); }); });
@@ -354,11 +366,13 @@ void FileNumberIndex::walk(const std::shared_ptr<Drive>& drive)
             drive->answeredFrom = drive->started;
             drive->answeredAt = m_seams.now();
         }
-        // Numbers nobody asked for again are forgotten.
-        const Clock::time_point started = *drive->started;
-        drive->asked.removeIf(
-            [started](const auto& asked) { return asked.value().last + kWalkGap < started; });
-        if (drive->wanted)
+        // Numbers not asked for since before the last walk began had their
+        // answer and are forgotten; one asked for while that walk ran waits
+        // for this one's.
+        if (const std::optional<Clock::time_point> before = drive->startedBefore)
+            drive->asked.removeIf([before](const auto& asked) { return asked.value().last < *before; });
+        // A drive replaced meanwhile is asked for no more.
+        if (drive->wanted && m_drives.value(drive->device) == drive)
             want(drive, then);
     }
     for (const std::function<void()>& job : then)
@@ -366,12 +380,34 @@ void FileNumberIndex::walk(const std::shared_ptr<Drive>& drive)
     tellWalked();
 }
 
+std::shared_ptr<void> FileNumberIndex::holdWalks()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        ++m_holds;
+    }
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        std::vector<std::function<void()>> then;
+        {
+            const std::lock_guard lock(m_lock);
+            if (--m_holds == 0)
+                for (const std::shared_ptr<Drive>& drive : std::as_const(m_drives))
+                    if (drive->wanted)
+                        want(drive, then);
+        }
+        for (const std::function<void()>& job : then)
+            job();
+    });
+}
+
 void FileNumberIndex::whenWalked(std::function<void()> done)
 {
     {
         const std::lock_guard lock(m_lock);
-        const bool busy = std::any_of(m_drives.cbegin(), m_drives.cend(),
-            [](const std::shared_ptr<Drive>& drive) { return drive->running || drive->heldBack; });
+        const bool held = m_holds > 0;
+        const bool busy = std::any_of(m_drives.cbegin(), m_drives.cend(), [held](const std::shared_ptr<Drive>& drive) {
+            return drive->running || drive->heldBack || (held && drive->wanted);
+        });
         if (busy) {
             m_waiting.push_back(std::move(done));
             return;

@@ -27,8 +27,11 @@ class SerialQueue;
 // until a walk that began after the number was first asked for has ended, the
 // answer is "still searching", never "not found". Walks after the first read
 // only the folders that changed. Every answer is checked on the disk: the path
-// is there and has that number on that drive. Scans also note where they saw
-// files. Lock-guarded; any thread. Lookups touch drives: not on the main thread.
+// is there and has that number on that drive. What a walk learnt holds for one
+// file system at one mount point: a device number goes to the next card in a
+// reader, and a drive mounted again elsewhere is walked from its new place.
+// Scans also note where they saw files. Lock-guarded; any thread. Lookups
+// touch drives: not on the main thread.
 class FileNumberIndex {
 public:
     using Clock = std::chrono::steady_clock;
@@ -47,6 +50,8 @@ public:
         std::function<void(Clock::duration delay, std::function<void()>)> after;
         // The time file-system change times are told in; the real time by default.
         std::function<timespec()> wallNow;
+        // The text naming the file system on a device now; VolumeID's by default.
+        std::function<QString(quint64 device)> volumeOf;
     };
 
     struct Answer {
@@ -92,6 +97,12 @@ public:
     // Where the file with this number on the drive mounted at `volumePath` is now.
     Answer path(const QString& volumePath, quint64 fileID);
 
+    // Walks asked for wait while the token is held, so that a pass asking for
+    // many numbers is answered by one walk begun after its last question,
+    // not by one begun at its first and another a walk window later. Release
+    // it before the index goes.
+    std::shared_ptr<void> holdWalks();
+
     // Calls `done` once, on any thread, when a walk has news: its drive's
     // catalog folders were walked, or the walk ended. At once when no walk runs
     // or waits.
@@ -131,6 +142,7 @@ private:
     QHash<quint64, std::shared_ptr<Drive>> m_drives;
     std::vector<std::function<void()>> m_waiting;
     int m_walks = 0;
+    int m_holds = 0;
     std::atomic<bool> m_stopping { false };
     // Held-back walks started by a timer do nothing once the index is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

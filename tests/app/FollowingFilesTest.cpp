@@ -5,6 +5,7 @@
 #include "catalog/FolderWatching.h"
 #include "filecheck/FileCheckRun.h"
 #include "filestate/FileNote.h"
+#include "filestate/FileNumberIndex.h"
 #include "filestate/PhotoFingerprint.h"
 #include "filestate/UnreachableFiles.h"
 #include "library/ImageLibrary.h"
@@ -128,14 +129,14 @@ TEST_F(FollowingFilesTest, ASecondCardInTheSameReaderIsNeverTakenForTheFirst)
         const auto id = [](const char* given) {
             return given ? QString::fromLatin1(given) : QUuid::createUuid().toString(QUuid::WithoutBraces);
         };
-        ASSERT_TRUE(test::DriveImage::make(first, c.kind, id(c.first)).isEmpty());
-        ASSERT_TRUE(test::DriveImage::make(second, c.kind, id(c.second)).isEmpty());
+        ASSERT_EQ(test::DriveImage::make(first, c.kind, id(c.first)).toStdString(), std::string());
+        ASSERT_EQ(test::DriveImage::make(second, c.kind, id(c.second)).toStdString(), std::string());
         test::DriveImage reader(first);
         ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
         const QString point
             = QDir(home.path()).canonicalPath() + QStringLiteral("/Card") + QLatin1String(c.name);
         ASSERT_TRUE(QDir().mkpath(point));
-        ASSERT_TRUE(reader.mount(point).isEmpty());
+        ASSERT_EQ(reader.mount(point).toStdString(), std::string());
         ASSERT_TRUE(QDir().mkpath(point + QStringLiteral("/DCIM")));
         const QString photo = point + QStringLiteral("/DCIM/IMG_0001.JPG");
         makePhoto(photo, Qt::red, "2024:05:01 10:00:00");
@@ -144,9 +145,9 @@ TEST_F(FollowingFilesTest, ASecondCardInTheSameReaderIsNeverTakenForTheFirst)
         EXPECT_FALSE(library().fileNotes->contains(onCard.id()));
 
         // The card goes, the next one comes into the same reader.
-        ASSERT_TRUE(reader.unmount().isEmpty());
+        ASSERT_EQ(reader.unmount().toStdString(), std::string());
         ASSERT_EQ(reader.replaceWith(second).toStdString(), std::string());
-        ASSERT_TRUE(reader.mount(point).isEmpty());
+        ASSERT_EQ(reader.mount(point).toStdString(), std::string());
         ASSERT_TRUE(QDir().mkpath(point + QStringLiteral("/DCIM")));
         makePhoto(photo, Qt::blue, "2025:08:09 16:30:00");
         library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
@@ -183,27 +184,31 @@ TEST_F(FollowingFilesTest, ADriveMountedAgainElsewhereIsFollowedWhileTheWindowKe
     const QString before = media + QStringLiteral("/Photos");
     const QString after = media + QStringLiteral("/Photos1");
     ASSERT_TRUE(QDir().mkpath(before) && QDir().mkpath(after));
-    ASSERT_TRUE(drive.mount(before).isEmpty());
+    ASSERT_EQ(drive.mount(before).toStdString(), std::string());
     makePhoto(before + QStringLiteral("/kept.jpg"), Qt::red, "2024:05:01 10:00:00");
     makePhoto(before + QStringLiteral("/gone.jpg"), Qt::green, "2024:05:01 10:05:00");
     const ImageAsset kept = catalogued(before + QStringLiteral("/kept.jpg"));
     const ImageAsset gone = catalogued(before + QStringLiteral("/gone.jpg"));
 
     // Taken away before the catalog opens; one photo deleted on another computer.
-    ASSERT_TRUE(drive.unmount().isEmpty());
+    ASSERT_EQ(drive.unmount().toStdString(), std::string());
     const QString removed = drive.removeFile(QStringLiteral("gone.jpg"));
     ASSERT_TRUE(removed.isEmpty()) << removed.toStdString();
     open({ kept, gone }, before);
     for (const ImageAsset& away : { kept, gone })
         ASSERT_EQ(library().fileNotes->value(away.id()).kind, FileNote::Kind::offline);
     const int runs = checks().runsStarted();
+    const int walks = FileNumberIndex::shared().walks();
 
-    ASSERT_TRUE(drive.mount(after).isEmpty());
+    ASSERT_EQ(drive.mount(after).toStdString(), std::string());
     ASSERT_TRUE(test::waitUntil([&] {
         return item(kept)->path() == after + QStringLiteral("/kept.jpg")
             && library().missingIDs->contains(gone.id()) && settled();
     }));
     EXPECT_GT(checks().runsStarted(), runs);
+    // The old mount point is no usual mount folder, so both files are looked
+    // for by number: one walk of the drive answers for both.
+    EXPECT_EQ(FileNumberIndex::shared().walks() - walks, 1);
     EXPECT_FALSE(library().fileNotes->contains(kept.id()));
     EXPECT_FALSE(library().fileNotes->contains(gone.id()));
     EXPECT_EQ(UnreachableFiles::shared().reason(gone.path()), QStringLiteral("File not found"));

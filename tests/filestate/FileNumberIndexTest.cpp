@@ -47,6 +47,8 @@ protected:
     };
     std::deque<Timer> timers;
     std::optional<timespec> wallNow;
+    // The file system on the device, as the index is told it.
+    QString volume = QStringLiteral("first-card");
     std::unique_ptr<FileNumberIndex> index;
 
     void SetUp() override
@@ -63,6 +65,7 @@ protected:
             ::clock_gettime(CLOCK_REALTIME, &real);
             return wallNow.value_or(real);
         };
+        seams.volumeOf = [this](quint64) { return volume; };
         index = std::make_unique<FileNumberIndex>(seams);
     }
 
@@ -182,6 +185,98 @@ TEST_F(FileNumberIndexTest, ALookupHeldBackByTheWindowWaitsForTheNextWalk)
     pass(5s);
     EXPECT_TRUE(notFound(ask(cNumber)));
     EXPECT_TRUE(walkJobs.empty() && timers.empty());
+    EXPECT_EQ(index->walks(), 2);
+}
+
+// A reader's next card has the device number of the last one, and a drive
+// mounted again elsewhere keeps its device number: what was learnt of the
+// last file system or mount point says nothing of this one, which is walked at
+// once, without waiting out the last walk's window.
+TEST_F(FileNumberIndexTest, WhatAWalkLearntHoldsForOneFileSystemAtOneMountPoint)
+{
+    const struct {
+        const char* name;
+        bool anotherCard;
+    } cases[] = {
+        { "the next card in the reader", true },
+        { "the drive mounted elsewhere", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString mount = root + QStringLiteral("/") + QLatin1String(c.name);
+        const QString file = make(QLatin1String(c.name) + QStringLiteral("/DCIM/IMG_0001.JPG"));
+        const quint64 number = inodeOf(file);
+        volume = QStringLiteral("first-card");
+        EXPECT_TRUE(searching(index->path(mount, number)));
+        EXPECT_EQ(runWalks(), 1);
+        EXPECT_EQ(index->path(mount, number).path, file);
+
+        pass(1s);
+        QString mountNow = mount;
+        QString fileNow;
+        if (c.anotherCard) {
+            volume = QStringLiteral("second-card");
+            fileNow = move(file, QLatin1String(c.name) + QStringLiteral("/DCIM/100/IMG_0001.JPG"));
+        } else {
+            mountNow = mount + QStringLiteral(" 1");
+            ASSERT_TRUE(QDir().rename(mount, mountNow));
+            fileNow = mountNow + QStringLiteral("/DCIM/IMG_0001.JPG");
+        }
+        EXPECT_TRUE(searching(index->path(mountNow, number)));
+        EXPECT_EQ(runWalks(), 1);
+        EXPECT_EQ(index->path(mountNow, number).path, fileNow);
+    }
+}
+
+// A check pass asks for its files one after the other while the walk the
+// first began may already run: held, the walk begins after the last question
+// and answers them all, without a second walk a window later.
+TEST_F(FileNumberIndexTest, NumbersAskedInOnePassAreAnsweredByOneWalk)
+{
+    const QString a = make(QStringLiteral("a/first.jpg"));
+    const QString b = make(QStringLiteral("a/second.jpg"));
+    const QString gone = make(QStringLiteral("a/gone.jpg"));
+    const quint64 goneNumber = inodeOf(gone);
+    ASSERT_TRUE(QFile::remove(gone));
+    std::shared_ptr<void> held = index->holdWalks();
+    EXPECT_TRUE(searching(ask(inodeOf(a))));
+    now += 1ms;
+    EXPECT_TRUE(searching(ask(inodeOf(b))));
+    EXPECT_TRUE(searching(ask(goneNumber)));
+    bool told = false;
+    index->whenWalked([&told] { told = true; });
+    EXPECT_TRUE(walkJobs.empty());
+    EXPECT_FALSE(told);
+
+    held.reset();
+    EXPECT_EQ(runWalks(), 1);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(ask(inodeOf(a)).path, a);
+    EXPECT_EQ(ask(inodeOf(b)).path, b);
+    EXPECT_TRUE(notFound(ask(goneNumber)));
+    EXPECT_TRUE(walkJobs.empty() && timers.empty());
+    EXPECT_EQ(index->walks(), 1);
+}
+
+// A number asked for just after a walk began waits for the next one, held
+// back by the window: that walk answers it, however late its timer fires.
+TEST_F(FileNumberIndexTest, ANumberAskedWhileAWalkRunsIsAnsweredByTheNext)
+{
+    const QString first = make(QStringLiteral("a/first.jpg"));
+    const QString gone = make(QStringLiteral("a/gone.jpg"));
+    const quint64 goneNumber = inodeOf(gone);
+    ASSERT_TRUE(QFile::remove(gone));
+    EXPECT_TRUE(searching(ask(inodeOf(first))));
+    now += 1ms;
+    EXPECT_TRUE(searching(ask(goneNumber)));
+    EXPECT_EQ(runWalks(), 1);
+    EXPECT_TRUE(searching(ask(goneNumber)));
+
+    pass(FileNumberIndex::kWalkGap + 5ms);
+    EXPECT_EQ(runWalks(), 1);
+    // Asked again once the walk has news.
+    now += 1ms;
+    EXPECT_TRUE(notFound(ask(goneNumber)));
     EXPECT_EQ(index->walks(), 2);
 }
 

@@ -80,7 +80,7 @@ TEST(FileSystemUuidTest, AMountedDriveTellsItsUuid)
             continue;
         }
         const QString image = folder.file(QLatin1String(c.type) + QStringLiteral(".img"));
-        ASSERT_TRUE(test::DriveImage::make(image, c.kind, QLatin1String(c.made)).isEmpty());
+        ASSERT_EQ(test::DriveImage::make(image, c.kind, QLatin1String(c.made)).toStdString(), std::string());
         test::DriveImage drive(image);
         ASSERT_TRUE(drive.unavailable().isEmpty()) << drive.unavailable().toStdString();
         ++mounted;
@@ -104,7 +104,7 @@ TEST(FileSystemUuidTest, AMountedDriveTellsItsUuid)
         else
             EXPECT_TRUE(*told == QLatin1String(c.read) || told->startsWith(QStringLiteral("fsid-")))
                 << told->toStdString();
-        ASSERT_TRUE(drive.unmount().isEmpty());
+        ASSERT_EQ(drive.unmount().toStdString(), std::string());
     }
     if (mounted == 0)
         GTEST_SKIP() << "no drive image can be mounted here";

@@ -26,6 +26,12 @@ constexpr int kCannotMount = 77;
 // the number of the first check that failed, 0 when all held.
 int mountChild(const QString& folder)
 {
+    // The namespace's copies of drive images other tests have mounted would
+    // keep their file systems alive after those tests unmount them.
+    const MountTable copied = MountTable::current();
+    for (const MountTable::Entry& entry : copied.entries())
+        if (entry.source.startsWith(QLatin1String("/dev/loop")))
+            ::umount2(QFile::encodeName(entry.mountPoint).constData(), MNT_DETACH);
     const MountTable before = MountTable::current();
     const quint64 reads = MountTable::readsSoFar();
     const auto onFolder = [&](const MountTable& table) {

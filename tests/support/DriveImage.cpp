@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vt::test {
@@ -101,9 +102,24 @@ QString DriveImage::unmount()
     if (m_mountPoint.isEmpty())
         return {};
     const QString error = run(QStringLiteral("umount"), { m_mountPoint });
-    if (error.isEmpty())
-        m_mountPoint.clear();
-    return error;
+    if (!error.isEmpty())
+        return error;
+    m_mountPoint.clear();
+    // A mount namespace made while the drive was mounted keeps its file system
+    // alive after our umount, and mounting the device again would give that
+    // one back, not the card now in it. Only a device no file system holds
+    // opens exclusively.
+    const QByteArray device = QFile::encodeName(m_device);
+    const bool released = waitUntil([&] {
+        const int fd = ::open(device.constData(), O_RDONLY | O_EXCL | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    });
+    if (!released)
+        return m_device + QStringLiteral(" is still mounted in another mount namespace");
+    return {};
 }
 
 QString DriveImage::replaceWith(const QString& image)

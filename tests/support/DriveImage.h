@@ -32,6 +32,7 @@ public:
 
     // Each gives what went wrong, or empty.
     QString mount(const QString& mountPoint);
+    // Done once no mount namespace holds the file system any more.
     QString unmount();
     // Another image's file system on the same device, which must be
     // unmounted: the next card in the same reader.

@@ -26,8 +26,14 @@ if [[ $(id -u) != 0 ]]; then
 elif command -v unshare >/dev/null \
   && unshare -m --propagation private sh -c \
     'mount --bind -o ro "$1" "$1" 2>/dev/null && ! touch "$1/probe" 2>/dev/null' _ "$user"; then
-  # The mount lives in the namespace only and ends with the program.
-  wrap=(unshare -m --propagation private sh -c 'mount --bind -o ro "$1" "$1" && shift && exec "$@"' _ "$user")
+  # The mount lives in the namespace only and ends with the program. The
+  # namespace lets go of the drive images other tests have mounted: its copy
+  # would keep their file systems alive after they unmount them.
+  wrap=(unshare -m --propagation private sh -c '
+    findmnt -rn -o SOURCE,TARGET | while read -r source target; do
+      case $source in /dev/loop*) umount -l "$target" ;; esac
+    done
+    mount --bind -o ro "$1" "$1" && shift && exec "$@"' _ "$user")
   echo "read-only by a bind mount"
 else
   wrap=()
