@@ -2,6 +2,7 @@
 
 #include "CatalogWindowFixture.h"
 #include "filestate/DriveStatus.h"
+#include "support/PoolGate.h"
 #include "window/VolumeEvents.h"
 
 #include <QDir>
@@ -46,6 +47,33 @@ TEST_F(FileRechecksTest, TheKeyWindowDriveAndWakeChecksShareOneTimer)
         QStringLiteral("/media/me/Card"), QStringLiteral("com.apple.TimeMachine"), true);
     EXPECT_FALSE(controller().rechecks().focusDebounce().isActive());
     EXPECT_TRUE(checks.isEmpty());
+}
+
+// At a million items the walk for a drive's items takes a second: it is made
+// on a worker, and a check that comes due meanwhile waits for what it finds.
+TEST_F(FileRechecksTest, TheItemsOfADriveAreFoundOffTheWindowsThread)
+{
+    const ImageAsset onCard = test::readItem(QStringLiteral("/media/me/Card/DCIM/1.jpg"), MediaKind::image);
+    library().assets.set({ a, onCard });
+    QList<std::optional<QSet<QUuid>>> checks;
+    controller().rechecks().checkFiles = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only,
+                                             NetworkCheckRule::Mode) { checks << only; };
+    controller().rechecks().delays = { 0, 0, 0 };
+
+    test::PoolGate gate;
+    ASSERT_TRUE(gate.allHeld());
+    controller().rechecks().machineWoke();
+    controller().rechecks().volumeChanged(QStringLiteral("/media/me/Card"), QStringLiteral("Card"), true);
+    // The timer's turn comes and goes while the walk waits for a thread.
+    ASSERT_TRUE(test::waitUntil([&] { return !controller().rechecks().focusDebounce().isActive(); }));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(checks.isEmpty());
+
+    gate.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !checks.isEmpty(); }));
+    // The drive's check took the wake's place, as the later event.
+    EXPECT_EQ(checks, (QList<std::optional<QSet<QUuid>>> { QSet<QUuid> { onCard.id() } }));
 }
 
 TEST_F(FileRechecksTest, ADriveThatStopsAnsweringRechecksItsItems)

@@ -2,6 +2,7 @@
 
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "library/DriveItems.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFileState.h"
 #include "platform/MainDelivery.h"
@@ -63,6 +64,12 @@ FileRechecks::FileRechecks(CatalogTarget target, std::function<bool()> paused, Q
     FocusTrail::shared();
     m_focusDebounce.setSingleShot(true);
     connect(&m_focusDebounce, &QTimer::timeout, this, [this] {
+        // A drive's items still being found: the check waits for them, as a
+        // drive event coming after it would have taken its place.
+        if (m_searches > 0) {
+            m_workDue = true;
+            return;
+        }
         if (auto work = std::exchange(m_focusWork, {}))
             work();
     });
@@ -118,31 +125,39 @@ void FileRechecks::windowDidBecomeKey()
     });
 }
 
-QSet<QUuid> FileRechecks::itemIDsOnVolume(const QString& root) const
+void FileRechecks::recheckDriveItems(DriveItems::Drive drive, std::optional<dev_t> device)
 {
-    QSet<QUuid> ids;
     ImageLibrary* lib = m_target.library();
-    if (!lib || root.isEmpty())
-        return ids;
-    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
-    for (const ImageAsset& asset : lib->assets.get()) {
-        const QString path = PathText::canonical(asset.path());
-        if (path == root || path.startsWith(prefix))
-            ids.insert(asset.id());
-    }
-    return ids;
+    if (!lib)
+        return;
+    // Copies: the list is walked on a worker while the window goes on.
+    ++m_searches;
+    QPointer<FileRechecks> self(this);
+    WorkPool::start([self, items = lib->assets.get(), notes = lib->fileNotes.get(), drive, device]() mutable {
+        // Reading the drive's identity may touch the drive.
+        if (device)
+            drive.volumeID = VolumeID::shared().forDevice(*device);
+        QSet<QUuid> ids = DriveItems::find(items, notes, drive);
+        MainDelivery::post([self, ids = std::move(ids)] {
+            if (self)
+                self->driveItemsFound(ids);
+        });
+    });
 }
 
-QSet<QUuid> FileRechecks::itemIDsRecordedOn(const QString& volumeID) const
+void FileRechecks::driveItemsFound(const QSet<QUuid>& ids)
 {
-    QSet<QUuid> ids;
-    ImageLibrary* lib = m_target.library();
-    if (!lib || volumeID.isEmpty())
-        return ids;
-    for (const ImageAsset& asset : lib->assets.get())
-        if (asset.identity() && asset.identity()->volumeID == volumeID)
-            ids.insert(asset.id());
-    return ids;
+    m_pendingDriveIDs.unite(ids);
+    if (--m_searches > 0)
+        return;
+    // The drive events of the moment, found together, make one check.
+    if (!m_pendingDriveIDs.isEmpty()) {
+        m_workDue = false;
+        recheckSoon(std::exchange(m_pendingDriveIDs, {}));
+    } else if (std::exchange(m_workDue, false)) {
+        if (auto work = std::exchange(m_focusWork, {}))
+            work();
+    }
 }
 
 void FileRechecks::recheckSoon(const QSet<QUuid>& ids)
@@ -167,10 +182,7 @@ void FileRechecks::driveAnswerChanged(const QString& root, std::optional<bool> a
     if (answers == false)
         LibraryFileState::releaseFiles(*m_target.library(), root);
     const QString canonical = PathText::canonical(root);
-    QSet<QUuid> ids = itemIDsOnVolume(canonical);
-    ids.unite(LibraryFileState::itemIDs(*m_target.library(), canonical, canonical.section(u'/', -1)));
-    if (!ids.isEmpty())
-        recheckSoon(ids);
+    recheckDriveItems({ canonical, canonical.section(u'/', -1), QString() }, std::nullopt);
 }
 
 void FileRechecks::volumeChanged(
@@ -186,28 +198,10 @@ void FileRechecks::volumeChanged(
     const std::optional<QString> root = FileStateCheck::volumesRoot(path + QStringLiteral("/x"));
     if (root && *root == path && !mounted)
         WorkPool::start([path] { DriveStatus::shared().answerNow(path, true); });
-    // Items under the mount point, and those noted offline on a drive of its name.
-    QSet<QUuid> ids = itemIDsOnVolume(path);
-    ids.unite(LibraryFileState::itemIDs(*m_target.library(), path, name));
-    if (!mounted || !device) {
-        if (!ids.isEmpty())
-            recheckSoon(ids);
-        return;
-    }
-    // A drive mounted at another mount point than before has another name
-    // there: its items are known by the drive's identity. Reading it may
-    // touch the drive.
-    QPointer<FileRechecks> self(this);
-    WorkPool::start([self, ids, device = *device]() mutable {
-        const QString volumeID = VolumeID::shared().forDevice(device);
-        MainDelivery::post([self, ids = std::move(ids), volumeID]() mutable {
-            if (!self)
-                return;
-            ids.unite(self->itemIDsRecordedOn(volumeID));
-            if (!ids.isEmpty())
-                self->recheckSoon(ids);
-        });
-    });
+    // Items under the mount point, those noted offline on a drive of its name
+    // and, for a drive mounted at another mount point than before (it has
+    // another name there), those recorded on the drive.
+    recheckDriveItems({ path, name, QString() }, mounted ? device : std::nullopt);
 }
 
 void FileRechecks::machineWoke()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filestate/NetworkCheckRule.h"
+#include "library/DriveItems.h"
 #include "platform/Published.h"
 #include "window/ui/CatalogTarget.h"
 
@@ -58,8 +59,9 @@ private:
     void scheduleCheck(int milliseconds, std::function<void()> work);
     void checkAllSoon(int milliseconds, NetworkCheckRule::Mode network);
     void recheckSoon(const QSet<QUuid>& ids);
-    QSet<QUuid> itemIDsOnVolume(const QString& root) const;
-    QSet<QUuid> itemIDsRecordedOn(const QString& volumeID) const;
+    // Finds the drive's items on a worker and checks them soon.
+    void recheckDriveItems(DriveItems::Drive drive, std::optional<dev_t> device);
+    void driveItemsFound(const QSet<QUuid>& ids);
 
     CatalogTarget m_target;
     std::function<bool()> m_paused;
@@ -67,6 +69,11 @@ private:
     std::function<void()> m_focusWork;
     // Items whose files wait for the drive re-check.
     QSet<QUuid> m_pendingVolumeIDs;
+    // Drive searches under way, the items they found so far, and whether the
+    // timer's check came due meanwhile.
+    int m_searches = 0;
+    QSet<QUuid> m_pendingDriveIDs;
+    bool m_workDue = false;
     std::optional<int> m_activationsWhenLeft;
     Subscription m_driveAnswers;
 };
