@@ -19,6 +19,9 @@ home, XDG folders and temporary folder, and measures:
     each answer. The greeting only connects to the copy's per-user socket and waits for
     its "ready" line, which the copy writes from its event loop, then hangs up without a
     request: the copy neither opens anything nor comes to the front;
+  - with --drive-events (root: a drive image on a loop device), the longest turn in the
+    3.5 s around a drive mounted and unmounted elsewhere on the machine, twice each,
+    beside the longest turn of 3.5 s without one just before;
   - a quit by Ctrl+Q with no edit: its time, whether catalog.plist changed, and the peak
     resident during the quit (VmHWM reset through /proc/PID/clear_refs before the key).
 
@@ -232,7 +235,46 @@ class FirstDrawing(threading.Thread):
                 return
 
 
-def run_app(exe, folder, display, package, title, quit, settle, patience):
+class DriveImage:
+    """An empty ext4 drive on a loop device, mounted and unmounted on a folder of the work folder."""
+
+    def __init__(self, work):
+        self.image = os.path.join(work, 'drive.img')
+        self.point = os.path.join(work, 'drive')
+        os.makedirs(self.point, exist_ok=True)
+        with open(self.image, 'wb') as image:
+            image.truncate(16 * 1024 * 1024)
+        subprocess.run(['mkfs.ext4', '-q', '-F', self.image], check=True, capture_output=True)
+        self.device = subprocess.run(['losetup', '-f', '--show', self.image], check=True, capture_output=True,
+                                     text=True).stdout.strip()
+        self.mounted = False
+
+    def toggle(self):
+        subprocess.run(['umount', self.point] if self.mounted else ['mount', self.device, self.point], check=True,
+                       capture_output=True, timeout=60)
+        self.mounted = not self.mounted
+
+    def close(self):
+        if self.mounted:
+            self.toggle()
+        run_quiet(['losetup', '-d', self.device])
+
+
+def drive_events(socket_path, drive):
+    """The longest turn of a quiet span, and of the spans around each drive event."""
+    def span(event):
+        greeter = Greeter(socket_path, time.monotonic() + 3.5)
+        greeter.start()
+        if event:
+            time.sleep(0.5)
+            drive.toggle()
+        greeter.join()
+        return max(greeter.turns, default=float('nan'))
+    quiet = span(False)
+    return {'quiet turn': quiet, 'drive event turn': max(span(True) for _ in range(4))}
+
+
+def run_app(exe, folder, display, package, title, quit, settle, patience, drive=None):
     """One start of the application; its figures by name."""
     env = private_env(folder, display)
     arguments = [exe] + ([package] if package else [])
@@ -272,6 +314,8 @@ def run_app(exe, folder, display, package, title, quit, settle, patience):
         }
         if greeter.unanswered:
             print('    %d greetings went unanswered' % greeter.unanswered)
+        if drive:
+            figures.update(drive_events(socket_path, drive))
         if quit:
             figures.update(quit_app(app, wid, env, package, patience))
         return figures
@@ -390,7 +434,7 @@ def measure_catalog(options, work, display, original, empty):
         subprocess.run(['cp', '-a', '--reflink=auto', original, package], check=True)
         print('  run %d of %s ...' % (run + 1, name), flush=True)
         figures.append(run_app(options.exe, folder, display, package, title, not options.no_quit, options.settle,
-                               options.patience))
+                               options.patience, options.drive))
         if not options.keep:
             make_removable(folder)
             shutil.rmtree(folder)
@@ -415,6 +459,10 @@ def measure_catalog(options, work, display, original, empty):
         ('turns over %d ms (count)' % (SLOW_TURN * 1000), cell(pick('slow turns'), digits=0),
          'of %s greetings' % cell(pick('greetings'), digits=0)),
     ]
+    if options.drive:
+        rows.append(('longest turn at a drive event (ms)',
+                     cell(pick('drive event turn'), 1000, 0),
+                     'the same span without one %s ms' % cell(pick('quiet turn'), 1000, 0)))
     if not options.no_quit:
         changed = sum(1 for f in figures if f['plist changed'])
         sizes = ', '.join('%.1f->%.1f MB' % (f['plist before'] / 1e6, f['plist after'] / 1e6)
@@ -450,6 +498,8 @@ def main():
                         help='longest wait for the window, its drawing or a quit (300 s)')
     parser.add_argument('--no-quit', action='store_true', help='end the application without measuring a quit')
     parser.add_argument('--keep', action='store_true', help='keep the run folders (homes, logs, copies)')
+    parser.add_argument('--drive-events', action='store_true',
+                        help='also time the turns around a drive mounted and unmounted elsewhere (root)')
     options = parser.parse_args()
     options.exe = os.path.abspath(options.exe)
     if not os.access(options.exe, os.X_OK):
@@ -467,6 +517,11 @@ def main():
         for catalog in catalogs:
             if not os.path.isfile(os.path.join(catalog, 'catalog.plist')):
                 sys.exit('%s holds no catalog.plist' % catalog)
+        options.drive = None
+        if options.drive_events:
+            if os.geteuid() != 0 or not shutil.which('losetup') or not shutil.which('mkfs.ext4'):
+                sys.exit('--drive-events needs root, losetup and mkfs.ext4')
+            options.drive = DriveImage(work)
         display = start_display(work)
         print('%s, display %s, load %.1f, plistlib by %s, work folder %s' % (
             options.exe, display, os.getloadavg()[0], PYTHON, work), flush=True)
@@ -479,6 +534,8 @@ def main():
         status = 1
     finally:
         STARTED.end_all()
+        if getattr(options, 'drive', None):
+            options.drive.close()
         if options.keep:
             print('run folders kept in %s' % work)
         else:
