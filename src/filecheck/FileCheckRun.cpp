@@ -144,8 +144,7 @@ FileCheckRun::FileCheckRun(ImageLibrary& library, Seams seams)
     if (!m_seams.now)
         m_seams.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_seams.background)
-        m_seams.background
-            = [](std::function<void()> job) { WorkPool::start(std::move(job)); };
+        m_seams.background = [](std::function<void()> job) { WorkPool::start(std::move(job)); };
     m_library.setFileChecks(this);
 }
 

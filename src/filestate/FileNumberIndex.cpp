@@ -405,9 +405,10 @@ void FileNumberIndex::whenWalked(std::function<void()> done)
     {
         const std::lock_guard lock(m_lock);
         const bool held = m_holds > 0;
-        const bool busy = std::any_of(m_drives.cbegin(), m_drives.cend(), [held](const std::shared_ptr<Drive>& drive) {
-            return drive->running || drive->heldBack || (held && drive->wanted);
-        });
+        const bool busy
+            = std::any_of(m_drives.cbegin(), m_drives.cend(), [held](const std::shared_ptr<Drive>& drive) {
+                  return drive->running || drive->heldBack || (held && drive->wanted);
+              });
         if (busy) {
             m_waiting.push_back(std::move(done));
             return;

@@ -30,7 +30,8 @@ QSet<QUuid> find(const QList<ImageAsset>& items, const QHash<QUuid, FileNote>& n
         if (notes.isEmpty())
             continue;
         const auto note = notes.constFind(asset.id());
-        if (note != notes.constEnd() && note->kind == FileNote::Kind::offline && note->driveName == drive.name)
+        if (note != notes.constEnd() && note->kind == FileNote::Kind::offline
+            && note->driveName == drive.name)
             ids.insert(asset.id());
     }
     return ids;
