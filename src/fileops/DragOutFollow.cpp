@@ -12,12 +12,15 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vt {
@@ -73,74 +76,112 @@ void splitName(const QString& name, QString& stem, QString& extension)
 
 } // namespace
 
+struct DragOutFollow::Shared {
+    ~Shared()
+    {
+        if (inotify >= 0)
+            ::close(inotify);
+        if (wake >= 0)
+            ::close(wake);
+    }
+
+    mutable std::mutex lock;
+    mutable std::condition_variable changed;
+    QHash<QUuid, Target> targets;
+    QHash<QUuid, QStringList> candidates;
+    QList<QPair<QUuid, QString>> names;
+    bool watching = false;
+    bool ready = false;
+    bool running = false;
+    int inotify = -1;
+    int wake = -1;
+};
+
 DragOutFollow::DragOutFollow(const QList<Target>& targets, const std::optional<QStringList>& roots)
+    : m_shared(std::make_shared<Shared>())
 {
+    Shared& shared = *m_shared;
     for (const Target& target : targets) {
-        if (m_targets.contains(target.id))
+        if (shared.targets.contains(target.id))
             continue;
-        m_targets.insert(target.id, target);
-        m_names.append(qMakePair(target.id, nfc(PathText::lastComponent(target.path))));
+        shared.targets.insert(target.id, target);
+        shared.names.append(qMakePair(target.id, nfc(PathText::lastComponent(target.path))));
     }
     m_watched = roots ? *roots : likelyDestinations();
-    if (m_targets.isEmpty() || m_watched.isEmpty()) {
-        m_ready = true;
+    if (shared.targets.isEmpty() || m_watched.isEmpty()) {
+        shared.ready = true;
         return;
     }
-    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_inotify < 0 || m_wake < 0) {
-        m_ready = true;
+    shared.inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    shared.wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (shared.inotify < 0 || shared.wake < 0) {
+        shared.ready = true;
         return;
     }
-    m_watching = true;
-    m_thread = std::thread([this] { run(); });
+    shared.watching = true;
+    shared.running = true;
+    // The thread keeps what it touches alive until it ends.
+    std::thread([shared = m_shared, watched = m_watched] {
+        run(shared, watched);
+        {
+            const std::lock_guard guard(shared->lock);
+            shared->running = false;
+            // A stop before the first watches were in place is not waited for either.
+            shared->ready = true;
+        }
+        shared->changed.notify_all();
+    }).detach();
 }
 
 DragOutFollow::~DragOutFollow()
 {
     stop();
-    if (m_inotify >= 0)
-        ::close(m_inotify);
-    if (m_wake >= 0)
-        ::close(m_wake);
 }
 
 void DragOutFollow::stop()
 {
     {
-        std::lock_guard guard(m_lock);
-        if (!m_watching && !m_thread.joinable())
+        const std::lock_guard guard(m_shared->lock);
+        if (!m_shared->watching)
             return;
-        m_watching = false;
+        m_shared->watching = false;
     }
-    if (m_wake >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
-    }
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_shared->wake, &one, sizeof one);
 }
 
 bool DragOutFollow::following() const
 {
-    std::lock_guard guard(m_lock);
-    return m_watching;
+    const std::lock_guard guard(m_shared->lock);
+    return m_shared->watching;
+}
+
+bool DragOutFollow::threadRunning() const
+{
+    const std::lock_guard guard(m_shared->lock);
+    return m_shared->running;
 }
 
 void DragOutFollow::waitUntilWatching() const
 {
-    std::unique_lock guard(m_lock);
-    m_changed.wait(guard, [this] { return m_ready; });
+    std::unique_lock guard(m_shared->lock);
+    m_shared->changed.wait(guard, [this] { return m_shared->ready; });
 }
 
-void DragOutFollow::run()
+void DragOutFollow::run(const std::shared_ptr<Shared>& shared, const QStringList& watched)
 {
+    const int inotify = shared->inotify;
+    const int wake = shared->wake;
+    const auto stopped = [&shared] {
+        const std::lock_guard guard(shared->lock);
+        return !shared->watching;
+    };
     // Watches by descriptor: the folder and its depth below its root.
     QHash<int, QPair<QString, int>> folders;
     const auto watch = [&](const QString& folder, int depth) {
         if (folders.size() >= kMaxWatches)
             return false;
-        const int wd = ::inotify_add_watch(m_inotify, encoded(folder).constData(), kWatchMask);
+        const int wd = ::inotify_add_watch(inotify, encoded(folder).constData(), kWatchMask);
         if (wd < 0)
             return false;
         folders.insert(wd, qMakePair(folder, depth));
@@ -151,7 +192,7 @@ void DragOutFollow::run()
     // before its watch was in place): those are considered as they are found.
     const auto walk = [&](const QString& top, int topDepth, bool arrived) {
         QList<QPair<QString, int>> queue { qMakePair(top, topDepth) };
-        for (qsizetype i = 0; i < queue.size(); ++i) {
+        for (qsizetype i = 0; i < queue.size() && !stopped(); ++i) {
             const auto [folder, depth] = queue.at(i);
             if (!watch(folder, depth))
                 continue;
@@ -175,7 +216,7 @@ void DragOutFollow::run()
                 if (isFolder && depth < kDepth)
                     queue.append(qMakePair(child, depth + 1));
                 else if (!isFolder && arrived)
-                    consider(child);
+                    consider(*shared, child);
             }
             ::closedir(dir);
         }
@@ -184,7 +225,7 @@ void DragOutFollow::run()
     // that stopped answering would hold this thread in the kernel.
     const MountTable mounts = MountTable::current();
     QStringList shares;
-    for (const QString& root : std::as_const(m_watched)) {
+    for (const QString& root : watched) {
         const std::optional<MountTable::Entry> mount = mounts.mountFor(root);
         if (mount && MountTable::isNetworkFileSystem(mount->fsType))
             shares << root;
@@ -192,22 +233,22 @@ void DragOutFollow::run()
             walk(QDir::cleanPath(root), 0, false);
     }
     for (const QString& root : std::as_const(shares))
-        if (DriveStatus::shared().answerNow(root, false))
+        if (!stopped() && DriveStatus::shared().answerNow(root, false))
             walk(QDir::cleanPath(root), 0, false);
     {
-        std::lock_guard guard(m_lock);
-        m_ready = true;
+        const std::lock_guard guard(shared->lock);
+        shared->ready = true;
     }
-    m_changed.notify_all();
+    shared->changed.notify_all();
 
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
-        pollfd fds[2] = { { m_inotify, POLLIN, 0 }, { m_wake, POLLIN, 0 } };
+        pollfd fds[2] = { { inotify, POLLIN, 0 }, { wake, POLLIN, 0 } };
         if (::poll(fds, 2, -1) < 0 && errno != EINTR)
             break;
-        if (fds[1].revents)
+        if (fds[1].revents || stopped())
             break;
-        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+        const ssize_t n = ::read(inotify, buffer, sizeof buffer);
         if (n <= 0)
             continue;
         eachEvent(buffer, n, [&](int wd, quint32 mask, const QString& name) {
@@ -222,7 +263,7 @@ void DragOutFollow::run()
                 return;
             }
             if (mask & kFileEvents)
-                consider(path);
+                consider(*shared, path);
         });
     }
 }
@@ -246,18 +287,23 @@ void DragOutFollow::eachEvent(const char* buffer, qint64 size,
 
 void DragOutFollow::consider(const QString& reported)
 {
+    consider(*m_shared, reported);
+}
+
+void DragOutFollow::consider(Shared& shared, const QString& reported)
+{
     const QString path = QDir::cleanPath(reported);
     const QString name = nfc(PathText::lastComponent(path));
     bool added = false;
     {
-        std::lock_guard guard(m_lock);
-        for (const auto& [id, original] : std::as_const(m_names)) {
+        const std::lock_guard guard(shared.lock);
+        for (const auto& [id, original] : std::as_const(shared.names)) {
             if (!nameMatches(name, original))
                 continue;
-            const auto target = m_targets.constFind(id);
-            if (target == m_targets.constEnd() || QDir::cleanPath(target->path) == path)
+            const auto target = shared.targets.constFind(id);
+            if (target == shared.targets.constEnd() || QDir::cleanPath(target->path) == path)
                 continue;
-            QStringList& list = m_candidates[id];
+            QStringList& list = shared.candidates[id];
             list.removeAll(path);
             list.append(path);
             if (list.size() > kMaxCandidates)
@@ -266,14 +312,14 @@ void DragOutFollow::consider(const QString& reported)
         }
     }
     if (added)
-        m_changed.notify_all();
+        shared.changed.notify_all();
 }
 
 void DragOutFollow::setFacts(const QUuid& id, std::optional<qint64> size, std::optional<QDateTime> modified)
 {
-    std::lock_guard guard(m_lock);
-    const auto target = m_targets.find(id);
-    if (target == m_targets.end())
+    const std::lock_guard guard(m_shared->lock);
+    const auto target = m_shared->targets.find(id);
+    if (target == m_shared->targets.end())
         return;
     target->size = size;
     target->modified = modified;
@@ -281,17 +327,17 @@ void DragOutFollow::setFacts(const QUuid& id, std::optional<qint64> size, std::o
 
 std::optional<DragOutFollow::Target> DragOutFollow::target(const QUuid& id) const
 {
-    std::lock_guard guard(m_lock);
-    const auto target = m_targets.constFind(id);
-    if (target == m_targets.constEnd())
+    const std::lock_guard guard(m_shared->lock);
+    const auto target = m_shared->targets.constFind(id);
+    if (target == m_shared->targets.constEnd())
         return std::nullopt;
     return *target;
 }
 
 QStringList DragOutFollow::candidates(const QUuid& id) const
 {
-    std::lock_guard guard(m_lock);
-    return m_candidates.value(id);
+    const std::lock_guard guard(m_shared->lock);
+    return m_shared->candidates.value(id);
 }
 
 std::optional<QString> DragOutFollow::destination(const QUuid& id) const

@@ -8,11 +8,9 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <thread>
 
 namespace vt {
 
@@ -25,7 +23,9 @@ class MountTable;
 // names file managers give copies). Answers where a file went once its
 // original is gone, and whether a copy of it is being made or complete. Made
 // and stopped on the main thread; events arrive on its own thread; the
-// resolver asks from background tasks. Every shared field is under `m_lock`.
+// resolver asks from background tasks. What the event thread touches lives
+// behind a shared pointer, under its lock: stopping never waits for the
+// thread, which a drive that stopped answering may hold in the kernel.
 class DragOutFollow {
 public:
     struct Target {
@@ -48,7 +48,8 @@ public:
     DragOutFollow(const DragOutFollow&) = delete;
     DragOutFollow& operator=(const DragOutFollow&) = delete;
 
-    // Stops the watching; harmless twice.
+    // Stops the watching at once, without waiting for the event thread, which
+    // ends on its own; harmless twice.
     void stop();
     bool following() const;
     // Waits until the first watches are in place, or the follower did not start.
@@ -63,7 +64,7 @@ public:
     std::optional<QString> destination(const QUuid& id) const;
     CopyState copyState(const QUuid& id) const;
 
-    // Considers a path an event named; the event thread calls it.
+    // Considers a path an event named, as the event thread does.
     void consider(const QString& path);
 
     // The home folder, the desktop and the mount points of other drives
@@ -81,20 +82,16 @@ public:
     static void eachEvent(const char* buffer, qint64 size,
         const std::function<void(int watch, quint32 mask, const QString& name)>& event);
 
-private:
-    void run();
+    // Whether the event thread is still running; for tests.
+    bool threadRunning() const;
 
-    mutable std::mutex m_lock;
-    mutable std::condition_variable m_changed;
-    QHash<QUuid, Target> m_targets;
-    QHash<QUuid, QStringList> m_candidates;
-    QList<QPair<QUuid, QString>> m_names;
+private:
+    struct Shared;
+    static void run(const std::shared_ptr<Shared>& shared, const QStringList& watched);
+    static void consider(Shared& shared, const QString& path);
+
+    std::shared_ptr<Shared> m_shared;
     QStringList m_watched;
-    bool m_watching = false;
-    bool m_ready = false;
-    int m_inotify = -1;
-    int m_wake = -1;
-    std::thread m_thread;
 };
 
 } // namespace vt

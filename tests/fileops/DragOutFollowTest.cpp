@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -222,6 +223,47 @@ TEST(DragOutFollowTest, AShareThatDoesNotAnswerIsLeftOutOfTheWatch)
     EXPECT_TRUE(waitUntil([&] { return follow->candidates(id).contains(root.file("home/a.jpg")); }));
     share.answer();
     follow->stop();
+}
+
+// A share that answered when asked and stopped answering while its folders
+// are listed holds the event thread in the kernel: stopping the follower, or
+// destroying it, on the window's thread returns at once all the same, and the
+// thread ends once the share answers again.
+TEST(DragOutFollowTest, StoppingNeverWaitsForAShareThatStoppedAnsweringMidWalk)
+{
+    HungShare share;
+    if (!share.skipReason().isEmpty())
+        GTEST_SKIP() << share.skipReason().toStdString();
+    ASSERT_TRUE(QDir().mkpath(share.backing() + QStringLiteral("/DCIM")));
+    const QList<DragOutFollow::Target> targets { { QUuid::createUuid(), QStringLiteral("/nowhere/a.jpg"),
+        std::nullopt, std::nullopt } };
+    // Whether the step returned while the share held the walk; the share
+    // answers again either way, so that a step that waits ends too.
+    const auto returnsWhileHeld = [&share](const std::function<void()>& step) {
+        std::atomic<bool> done = false;
+        std::thread window([&] {
+            step();
+            done = true;
+        });
+        const bool returned = waitUntil([&] { return done.load(); });
+        share.answer();
+        window.join();
+        return returned;
+    };
+    for (const bool destroyed : { false, true }) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "stopped");
+        share.hang({ QStringLiteral("readdir") });
+        auto follow = std::make_unique<DragOutFollow>(targets, QStringList { share.mountPoint() });
+        ASSERT_TRUE(waitUntil([&] { return share.heldACall(); })) << "the walk never listed the share";
+        ASSERT_TRUE(follow->threadRunning());
+        if (destroyed) {
+            EXPECT_TRUE(returnsWhileHeld([&] { follow.reset(); }));
+            continue;
+        }
+        EXPECT_TRUE(returnsWhileHeld([&] { follow->stop(); }));
+        EXPECT_FALSE(follow->following());
+        EXPECT_TRUE(waitUntil([&] { return !follow->threadRunning(); }));
+    }
 }
 
 TEST(DragOutFollowTest, NothingToFollowStartsNoWatching)

@@ -55,7 +55,7 @@ class HangFS(fuse.Fuse):
             return -e.errno
 
     def readdir(self, path, offset):
-        for name in [".", ".."] + os.listdir(self._path(path)):
+        for name in [".", ".."] + os.listdir(self._path(path, "readdir")):
             yield fuse.Direntry(name)
 
     def open(self, path, flags):
