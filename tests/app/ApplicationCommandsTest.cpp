@@ -119,10 +119,12 @@ TEST(ApplicationCommandsTest, ShowCatalogBackupsWithoutAFileManagerSaysWhereTheB
     launcher.write("#!/bin/sh\necho 'xdg-open: no method available for opening' \"$1\" >&2\nexit 3\n");
     launcher.close();
     launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner);
-    // The application for folders, once installed: it notes what it opened.
+    // The application for folders, once installed: it notes what it opened,
+    // whole, so that the note is never seen before it is written.
     QFile folders(desktop.file(QStringLiteral("bin/folders")));
     ASSERT_TRUE(folders.open(QIODevice::WriteOnly));
-    folders.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/../opened\"\n");
+    folders.write("#!/bin/sh\nnote=\"$(dirname \"$0\")/../opened\"\necho \"$1\" > \"$note.part\" && mv "
+                  "\"$note.part\" \"$note\"\n");
     folders.close();
     folders.setPermissions(folders.permissions() | QFileDevice::ExeOwner);
 
