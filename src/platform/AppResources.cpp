@@ -3,13 +3,18 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <mutex>
+#include <optional>
+
 #ifndef VT_BUILD_RESOURCES
 #define VT_BUILD_RESOURCES ""
 #endif
 
 namespace vt::AppResources {
 
-QString folder()
+namespace {
+
+QString find()
 {
     QStringList candidates;
     if (QCoreApplication::instance()) {
@@ -22,6 +27,25 @@ QString folder()
             return QFileInfo(candidate).absoluteFilePath();
     }
     return {};
+}
+
+} // namespace
+
+QString folder()
+{
+    // Found once while the application is there: a session started on a
+    // worker as the application ends would otherwise ask the dying
+    // application where it is. Never destroyed, for workers at the exit.
+    static std::mutex* const lock = new std::mutex;
+    static std::optional<QString>* const found = new std::optional<QString>;
+    const std::lock_guard guard(*lock);
+    if (*found)
+        return **found;
+    const bool application = QCoreApplication::instance() != nullptr;
+    QString folder = find();
+    if (application)
+        *found = folder;
+    return folder;
 }
 
 QString path(const QString& name)
