@@ -3,6 +3,7 @@
 
 #include "filestate/FileStateMerge.h"
 #include "filestate/UnreachableFiles.h"
+#include "library/DriveItems.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRelocation.h"
 #include "platform/NotificationCenter.h"
@@ -37,20 +38,8 @@ void setUnreachable(ImageLibrary& library, const QHash<QString, QString>& reason
 
 QSet<QUuid> itemIDs(const ImageLibrary& library, const QString& volumeRoot, const QString& volumeName)
 {
-    QSet<QUuid> ids;
-    const QString prefix = volumeRoot.endsWith(QLatin1Char('/')) ? volumeRoot : volumeRoot + QLatin1Char('/');
-    const auto& notes = library.fileNotes.get();
-    for (const ImageAsset& asset : library.assets.get()) {
-        if (!volumeRoot.isEmpty() && asset.path().startsWith(prefix)) {
-            ids.insert(asset.id());
-            continue;
-        }
-        const auto note = notes.constFind(asset.id());
-        if (note != notes.constEnd() && note->kind == FileNote::Kind::offline
-            && note->driveName == volumeName)
-            ids.insert(asset.id());
-    }
-    return ids;
+    return DriveItems::find(
+        library.assets.get(), library.fileNotes.get(), { volumeRoot, volumeName, QString() });
 }
 
 void followQuietly(ImageLibrary& library, const QHash<QUuid, QString>& moved)

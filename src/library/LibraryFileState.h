@@ -22,7 +22,8 @@ namespace LibraryFileState {
 // while a check applies its result.
 void publishUnreachable(ImageLibrary& library);
 void setUnreachable(ImageLibrary& library, const QHash<QString, QString>& reasons);
-// Items whose path lies under the root, or noted offline on the drive of that name.
+// The drive's items as DriveItems finds them: under the root, or noted offline
+// on the drive of that name.
 QSet<QUuid> itemIDs(const ImageLibrary& library, const QString& volumeRoot, const QString& volumeName);
 // Takes over new paths of files that were found elsewhere, without a word.
 void followQuietly(ImageLibrary& library, const QHash<QUuid, QString>& moved);
