@@ -741,9 +741,13 @@ FileWrapper Catalog::fileWrapper(const QString&)
     const CatalogData record = m_quietOverride ? *m_quietOverride
         : m_savingData                         ? *m_savingData
                                                : currentCatalogData();
+    // Made as it is written, so that a large catalog is never held whole; the
+    // kept fields it reads are held as long as the bytes.
+    const CatalogBytes bytes = CatalogFormat::encodeStreamed(record, m_keptFields.get());
     FileWrapper package = FileWrapper::folder();
     package.children.insert(QStringLiteral("catalog.plist"),
-        FileWrapper::file(CatalogFormat::encode(record, m_keptFields.get())));
+        FileWrapper::piecedFile(
+            [bytes, kept = m_keptFields](const FileWrapper::Put& put) { return bytes.handOut(put); }));
     package.children.insert(QStringLiteral("Thumbnails"),
         CatalogThumbnails::folderForSave(m_library->thumbnailStore, m_quietItems ? &*m_quietItems : nullptr));
     return package;

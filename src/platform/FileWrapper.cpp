@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,20 @@ QByteArray native(const QString& path)
 bool flushed(int fd, bool folder)
 {
     return ::fsync(fd) == 0 || (folder && errno == EINVAL);
+}
+
+// Ends a file written in full: flushed, or only started on its way to the disk.
+void finishFile(int fd, const QString& path, bool flush)
+{
+    if (!flush) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    } else if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int error = errno;
+        ::close(fd);
+        throw DocumentError::posix(error, path);
+    }
+    if (::close(fd) != 0)
+        throw DocumentError::posix(errno, path);
 }
 
 void writeAll(const QString& path, const QByteArray& bytes, bool flush)
@@ -47,15 +62,57 @@ void writeAll(const QString& path, const QByteArray& bytes, bool flush)
         data += written;
         left -= size_t(written);
     }
-    if (!flush) {
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    } else if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int error = errno;
-        ::close(fd);
-        throw DocumentError::posix(error, path);
-    }
-    if (::close(fd) != 0)
+    finishFile(fd, path, flush);
+}
+
+void writePieces(const QString& path, const FileWrapper::Pieces& pieces, bool flush)
+{
+    const int fd
+        = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
         throw DocumentError::posix(errno, path);
+    std::mutex writing;
+    int failure = 0;
+    // The disk starts on what is written while the rest is made, so that
+    // little is left for the flush to wait for.
+    constexpr qint64 kStartEvery = qint64(8) << 20;
+    qint64 unstarted = 0;
+    const FileWrapper::Put put = [&](quint64 at, const char* data, size_t left) {
+        std::lock_guard lock(writing);
+        if (failure != 0)
+            return false;
+        off_t place = off_t(at);
+        while (left > 0) {
+            const ssize_t written = ::pwrite(fd, data, left, place);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                failure = written < 0 ? errno : EIO;
+                return false;
+            }
+            data += written;
+            left -= size_t(written);
+            place += off_t(written);
+            unstarted += written;
+        }
+        if (unstarted >= kStartEvery) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            unstarted = 0;
+        }
+        return true;
+    };
+    bool done = false;
+    try {
+        done = pieces(put);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (!done) {
+        ::close(fd);
+        throw DocumentError::posix(failure != 0 ? failure : EIO, path);
+    }
+    finishFile(fd, path, flush);
 }
 
 // A second name for the file at `from`; false when the file system makes none here.
@@ -149,6 +206,10 @@ void FileWrapper::write(const QString& path) const
                 return;
             if (const std::optional<QByteArray> bytes = FilePackage::readFile(linkedFrom, fileLimit))
                 writeAll(path, *bytes, flush);
+            return;
+        }
+        if (pieces) {
+            writePieces(path, pieces, flush);
             return;
         }
         if (!deferred) {

@@ -1,5 +1,6 @@
 #include "platform/FileWrapper.h"
 
+#include "platform/DocumentError.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -8,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace vt {
 namespace {
@@ -53,6 +60,91 @@ TEST(FileWrapperTest, ALinkedFileIsASecondNameOfItsFileElseACopy)
         EXPECT_NE(inodeOf(written + QStringLiteral("/other drive")),
             inodeOf(memory.filePath(QStringLiteral("source"))));
     }
+}
+
+// A file made as it is written: pieces handed out from several threads and
+// out of order land at their places; a pass that stops, a write the file
+// system refuses midway and a pass that throws each fail the write, and the
+// pieces after a refused write are never asked for.
+TEST(FileWrapperTest, APiecedFileIsWrittenAtItsPlacesAndAFailureStopsItsPass)
+{
+    test::TempFolder home;
+    QByteArray expected;
+    for (int i = 0; i < 64 * 1024; ++i)
+        expected.append(char('a' + i % 23));
+    constexpr size_t kPiece = 4096;
+    const size_t pieceCount = size_t(expected.size()) / kPiece;
+    std::atomic<int> handedOut { 0 };
+    // Four threads, each taking every fourth piece from the end.
+    const FileWrapper::Pieces fromThreads = [&](const FileWrapper::Put& put) {
+        std::atomic<bool> stopped { false };
+        std::vector<std::thread> threads;
+        for (size_t lane = 0; lane < 4; ++lane)
+            threads.emplace_back([&, lane] {
+                for (size_t piece = pieceCount - 1 - lane; piece < pieceCount && !stopped; piece -= 4) {
+                    ++handedOut;
+                    if (!put(piece * kPiece, expected.constData() + piece * kPiece, kPiece))
+                        stopped = true;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        return !stopped;
+    };
+
+    FileWrapper tree = FileWrapper::folder();
+    tree.children.insert(QStringLiteral("whole"), FileWrapper::piecedFile(fromThreads));
+    tree.children.insert(
+        QStringLiteral("empty"), FileWrapper::piecedFile([](const FileWrapper::Put&) { return true; }));
+    EXPECT_FALSE(tree.child(QStringLiteral("whole"))->isLoaded());
+    tree.write(home.file(QStringLiteral("tree")));
+    EXPECT_EQ(home.read(QStringLiteral("tree/whole")), expected);
+    EXPECT_EQ(home.read(QStringLiteral("tree/empty")), QByteArray());
+    EXPECT_EQ(handedOut.load(), int(pieceCount));
+
+    const auto errorOf = [&](const FileWrapper& file, const QString& name) -> std::optional<DocumentError> {
+        try {
+            file.write(home.file(name));
+        } catch (const DocumentError& error) {
+            return error;
+        }
+        return std::nullopt;
+    };
+    const std::optional<DocumentError> stopped = errorOf(
+        FileWrapper::piecedFile([](const FileWrapper::Put&) { return false; }), QStringLiteral("stopped"));
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->isPosix());
+    EXPECT_EQ(stopped->code, EIO);
+
+    // The file system refuses the file past 16 KB.
+    handedOut = 0;
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const FileWrapper::Pieces inOrder = [&](const FileWrapper::Put& put) {
+        for (size_t piece = 0; piece < pieceCount; ++piece) {
+            ++handedOut;
+            if (!put(piece * kPiece, expected.constData() + piece * kPiece, kPiece))
+                return false;
+        }
+        return true;
+    };
+    const std::optional<DocumentError> refused
+        = errorOf(FileWrapper::piecedFile(inOrder), QStringLiteral("refused"));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->isPosix());
+    EXPECT_EQ(refused->code, EFBIG);
+    EXPECT_EQ(handedOut.load(), 5);
+
+    EXPECT_THROW(errorOf(FileWrapper::piecedFile(
+                             [](const FileWrapper::Put&) -> bool { throw std::runtime_error("unwritable"); }),
+                     QStringLiteral("thrown")),
+        std::runtime_error);
 }
 
 } // namespace
