@@ -7,7 +7,8 @@ SaveSnapshot snapshot(const ThumbnailStore& store)
     SaveSnapshot result;
     for (auto it = store.unsaved.cbegin(); it != store.unsaved.cend(); ++it)
         result.writes.insert(it.key(), it.value());
-    result.deletes = store.unsavedDeletes;
+    store.noteFinishedKeptReads();
+    result.deletes = store.unsavedDeletes - store.keptReadsUnderWay();
     return result;
 }
 
@@ -47,9 +48,11 @@ void markSaved(ThumbnailStore& store, const SaveSnapshot& snapshot)
             store.unsaved.erase(now);
     }
     // A name stored again since the snapshot is left to its new write.
-    for (const QString& name : snapshot.deletes)
+    for (const QString& name : snapshot.deletes) {
         if (!store.unsaved.contains(name))
             store.unsavedDeletes.remove(name);
+        store.removedFromPackage(name);
+    }
     if (store.unsaved.isEmpty() && store.unsavedDeletes.isEmpty())
         store.directoryIsCurrent = true;
 }
@@ -66,13 +69,21 @@ FileWrapper folderForSave(const ThumbnailStore& store, const QSet<QString>* item
         if (!itemIDs || itemIDs->contains(itemOf(it.key())))
             folder.children.insert(it.key(), FileWrapper::linkedFile(it.value()).unflushed());
     // Pictures never read are read one at a time as they are written.
+    const auto fromPackage = [&](const QString& name) {
+        folder.children.insert(name, FileWrapper::deferredFile([read = store.packageReader, name] {
+            const ThumbnailStore::Fetch fetch = read ? read(name) : ThumbnailStore::Fetch();
+            return fetch ? fetch() : std::nullopt;
+        }).unflushed());
+    };
     store.onDisk.forEach([&](const QString& name) {
         if (!folder.children.contains(name) && (!itemIDs || itemIDs->contains(itemOf(name))))
-            folder.children.insert(name, FileWrapper::deferredFile([read = store.packageReader, name] {
-                const ThumbnailStore::Fetch fetch = read ? read(name) : ThumbnailStore::Fetch();
-                return fetch ? fetch() : std::nullopt;
-            }).unflushed());
+            fromPackage(name);
     });
+    // A picture undo may still call back from the package goes with it to its
+    // new place, whichever items the write keeps.
+    for (const QString& name : store.keptReadsUnderWay())
+        if (!folder.children.contains(name) && store.unsavedDeletes.contains(name))
+            fromPackage(name);
     return folder;
 }
 

@@ -22,6 +22,9 @@ struct SaveSnapshot {
     bool operator==(const SaveSnapshot&) const = default;
 };
 
+// The files of pictures kept for undo whose reads were under way when the
+// snapshot was taken are left for a later save; a new package takes them along
+// (folderForSave).
 SaveSnapshot snapshot(const ThumbnailStore& store);
 
 // The upper-case item id a picture's file name ("<UUID>.heic") belongs to.

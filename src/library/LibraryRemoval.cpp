@@ -80,8 +80,9 @@ QList<RestorableAsset> restorables(const ImageLibrary& library, const IDSet& ids
             keepPicture = keepPicture || note->kind == FileNote::Kind::inTrash
                 || note->kind == FileNote::Kind::offline;
         records.append(
-            RestorableAsset { items[i], i, keepPicture ? library.thumbnailStore.entry(id) : std::nullopt });
+            RestorableAsset { items[i], i, keepPicture ? library.thumbnailStore.keep(id) : std::nullopt });
     }
+    library.thumbnailStore.startKeptReads();
     return records;
 }
 

@@ -26,10 +26,17 @@ void raiseTo(ImageAsset& asset, qint64 version)
 
 void putThumbnailBack(ImageLibrary& library, const QUuid& id, const StoredPicture& entry)
 {
-    library.thumbnailStore.removeCached(id);
-    if (entry.provisional)
-        library.thumbnailStore.provisionalIDs.insert(id);
-    library.thumbnailStore.store(ThumbnailStore::fileName(id, entry.ext), entry.data);
+    ThumbnailStore& store = library.thumbnailStore;
+    store.removeCached(id);
+    if (!store.callOffRemoval(id, entry)) {
+        const std::optional<QByteArray> bytes = entry.inPackage ? entry.inPackage->bytes() : entry.data;
+        // A picture whose read failed is made again when its file is back.
+        if (!bytes)
+            return;
+        if (entry.provisional)
+            store.provisionalIDs.insert(id);
+        store.store(ThumbnailStore::fileName(id, entry.ext), *bytes);
+    }
     if (entry.provisional && !library.isScanning.get() && !library.detailsRunning
         && !library.thumbnailsLoading)
         library.sharpenPreviews();

@@ -173,9 +173,80 @@ std::optional<ThumbnailStore::Entry> ThumbnailStore::entry(const QUuid& id) cons
         if (!has(name))
             continue;
         if (std::optional<QByteArray> bytes = data(name))
-            return Entry { std::move(*bytes), *ext, provisionalIDs.contains(id) };
+            return Entry { std::move(*bytes), *ext, provisionalIDs.contains(id), {} };
     }
     return std::nullopt;
+}
+
+std::optional<ThumbnailStore::Entry> ThumbnailStore::keep(const QUuid& id) const
+{
+    for (const QString* ext : { &heic(), &jpg() }) {
+        const QString name = fileName(id, *ext);
+        if (!has(name))
+            continue;
+        const bool inPackage = onDisk.contains(name) && !children.contains(name) && !spilled.contains(name);
+        if (!inPackage) {
+            if (std::optional<QByteArray> bytes = data(name))
+                return Entry { std::move(*bytes), *ext, provisionalIDs.contains(id), {} };
+            continue;
+        }
+        Fetch fetch = packageReader ? packageReader(name) : Fetch();
+        if (!fetch)
+            continue;
+        auto read = std::make_shared<PackagePictureRead>(name, std::move(fetch));
+        m_keptReads.insert(name, KeptRead { read, false });
+        m_unstartedReads.append(read);
+        return Entry { QByteArray(), *ext, provisionalIDs.contains(id), std::move(read) };
+    }
+    return std::nullopt;
+}
+
+void ThumbnailStore::startKeptReads() const
+{
+    if (m_unstartedReads.isEmpty())
+        return;
+    WorkPool::start([reads = std::exchange(m_unstartedReads, {})] {
+        for (const std::shared_ptr<PackagePictureRead>& read : reads)
+            read->run();
+    });
+}
+
+void ThumbnailStore::noteFinishedKeptReads() const
+{
+    for (KeptRead& kept : m_keptReads)
+        kept.seenFinished = kept.seenFinished || kept.read->done();
+}
+
+QSet<QString> ThumbnailStore::keptReadsUnderWay() const
+{
+    QSet<QString> names;
+    for (auto it = m_keptReads.cbegin(); it != m_keptReads.cend(); ++it)
+        if (!it->seenFinished)
+            names.insert(it.key());
+    return names;
+}
+
+bool ThumbnailStore::callOffRemoval(const QUuid& id, const Entry& kept)
+{
+    if (!kept.inPackage)
+        return false;
+    const QString& name = kept.inPackage->name();
+    const auto it = m_keptReads.constFind(name);
+    if (it == m_keptReads.cend() || it->read != kept.inPackage || it->seenFinished
+        || !unsavedDeletes.contains(name) || has(name))
+        return false;
+    m_keptReads.erase(it);
+    unsavedDeletes.remove(name);
+    onDisk.insert(name);
+    directoryIsCurrent = false;
+    if (kept.provisional)
+        provisionalIDs.insert(id);
+    return true;
+}
+
+void ThumbnailStore::removedFromPackage(const QString& name)
+{
+    m_keptReads.remove(name);
 }
 
 std::optional<QByteArray> ThumbnailStore::cachedData(const QUuid& id) const
@@ -257,6 +328,8 @@ void ThumbnailStore::removeCached(const QUuid& id)
 void ThumbnailStore::store(const QString& name, const QByteArray& data)
 {
     forget(name);
+    // The new picture is what the package will hold under the name.
+    m_keptReads.remove(name);
     onDisk.remove(name);
     directoryIsCurrent = false;
     ++generation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/PackagePictureRead.h"
 #include "library/PictureNames.h"
 #include "library/StoredPicture.h"
 
@@ -72,6 +73,25 @@ public:
     // Looked up as ".heic", then ".jpg"; a picture still in the package is
     // read from it (and not kept).
     std::optional<Entry> entry(const QUuid& id) const;
+    // An item's picture as undo keeps it when the item is taken out: the bytes
+    // held in memory or in the spill folder; for a picture in the package, a
+    // read that startKeptReads() runs on the pool. Until that read is done,
+    // no save removes the picture's file.
+    std::optional<Entry> keep(const QUuid& id) const;
+    // Starts the reads keep() has handed out, one pool task for them all.
+    void startKeptReads() const;
+    // The file of a picture kept for undo stays in the package while its read
+    // is under way: a save leaves it, and a new package takes it along. What is
+    // under way changes only when a save notes the reads that have finished,
+    // so that one save sees one answer throughout.
+    void noteFinishedKeptReads() const;
+    QSet<QString> keptReadsUnderWay() const;
+    // Puts back the picture undo kept from the package while its read is
+    // under way, its file is still there: its removal is called off and
+    // nothing is read. False when its bytes must be stored again.
+    bool callOffRemoval(const QUuid& id, const Entry& kept);
+    // A save has removed the picture's file.
+    void removedFromPackage(const QString& name);
     std::optional<QByteArray> cachedData(const QUuid& id) const;
     bool hasCached(const QUuid& id) const;
     // The bytes of an item's picture held in memory; none when it has no
@@ -132,6 +152,14 @@ private:
     std::optional<QString> spill(const QByteArray& data);
 
     QHash<QString, qint64> m_memoryBacked;
+    // The kept reads by name, until a save removes the file or a new picture
+    // takes the name; they hold nothing of the store.
+    struct KeptRead {
+        std::shared_ptr<PackagePictureRead> read;
+        bool seenFinished = false;
+    };
+    mutable QHash<QString, KeptRead> m_keptReads;
+    mutable QList<std::shared_ptr<PackagePictureRead>> m_unstartedReads;
     std::unique_ptr<SpillFolder> m_spill;
 };
 

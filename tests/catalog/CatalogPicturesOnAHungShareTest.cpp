@@ -2,9 +2,11 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogWork.h"
+#include "edits/UndoRunner.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 #include "library/ThumbnailStore.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PictureEncoding.h"
@@ -58,7 +60,8 @@ public:
             tile.id = idText(ids.last());
             tile.path = home.file(QStringLiteral("photos/%1.jpg").arg(i));
             data.tiles->append(tile);
-            writeBytes(package + QStringLiteral("/Thumbnails/") + ThumbnailStore::fileName(ids.last(), ThumbnailStore::jpg()),
+            writeBytes(package + QStringLiteral("/Thumbnails/")
+                    + ThumbnailStore::fileName(ids.last(), ThumbnailStore::jpg()),
                 picture);
         }
         writeBytes(package + QStringLiteral("/catalog.plist"), CatalogFormat::encode(data));
@@ -78,7 +81,7 @@ public:
     // a look held on the main thread by the share then ends, and fails.
     struct Answerer {
         test::HungShare& share;
-        std::promise<void> looked;
+        std::promise<void> looked {};
         std::thread thread { [this, seen = looked.get_future()] {
             seen.wait_for(std::chrono::seconds(20));
             share.answer();
@@ -134,6 +137,39 @@ TEST_F(CatalogPicturesOnAHungShareTest, ThePaneAndTheTilesNeverReadThePackageOnT
     EXPECT_EQ(tile->size(), QSize(40, 30));
     // The picture was read, not made again: it stays in the package.
     EXPECT_TRUE(store.onDisk.contains(ThumbnailStore::fileName(ids.at(1), ThumbnailStore::jpg())));
+}
+
+// Taking out items whose pictures are kept for undo (their files are gone)
+// leaves the main thread at once while the package's share does not answer,
+// and so does undo before a save: the removal of the pictures is called off,
+// and nothing is read.
+TEST_F(CatalogPicturesOnAHungShareTest, TakingOutItemsAndUndoNeverReadTheirPicturesOnTheMainThread)
+{
+    if (!share.skipReason().isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(share.skipReason()));
+        GTEST_SKIP() << share.skipReason().toStdString();
+    }
+    auto catalog = open(makePackage());
+    ImageLibrary& library = catalog->library();
+    // Both files gone, as the window's check finds them.
+    library.missingIDs.set({ ids.at(0), ids.at(1) });
+    const ThumbnailStore& store = library.thumbnailStore;
+
+    share.hang();
+    {
+        Answerer answerer { share };
+        LibraryRemoval::removeFromCatalog(library, { ids.at(0), ids.at(1) }, QStringLiteral("test"));
+        EXPECT_TRUE(share.isHung());
+        EXPECT_TRUE(library.assets->isEmpty());
+        UndoRunner::performUndo(library);
+        EXPECT_TRUE(share.isHung());
+        EXPECT_EQ(library.assets->size(), 2);
+    }
+    share.answer();
+    for (const QUuid& id : ids)
+        EXPECT_TRUE(store.onDisk.contains(ThumbnailStore::fileName(id, ThumbnailStore::jpg())));
+    EXPECT_TRUE(store.unsavedDeletes.isEmpty());
+    EXPECT_EQ(store.cachedData(ids.at(0)), picture);
 }
 
 } // namespace

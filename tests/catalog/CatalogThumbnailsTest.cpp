@@ -1,8 +1,13 @@
 #include "catalog/CatalogThumbnails.h"
 
+#include "support/TestSupport.h"
+
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <semaphore>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +92,94 @@ TEST(CatalogThumbnailsTest, ASaveClearsWhatItsSnapshotHeldAndNothingChangedSince
         const SaveSnapshot next = CatalogThumbnails::snapshot(store);
         EXPECT_EQ(next.writes.keys(), c.unsaved.keys());
         EXPECT_EQ(next.deletes, c.deletes);
+    }
+}
+
+// A package's picture kept for undo when its item is taken out is read off the
+// main thread; while a save sees that read under way it leaves the file, and a
+// new package takes the file along, so that undo calls the removal off
+// instead of reading. Once a save has seen the read done, the file goes and
+// undo has the bytes read. The read is held by its own gate.
+struct KeptCase {
+    const char* name;
+    bool readDone; // when the save and the undo come
+    enum class Save { none, inPlace, newPackage } save;
+    bool calledOff; // undo finds the file still in the package
+};
+
+TEST(CatalogThumbnailsTest, APictureKeptForUndoLeavesItsFileInThePackageUntilItsReadIsDone)
+{
+    const QString name = ThumbnailStore::fileName(kItem, ThumbnailStore::jpg());
+    using Save = KeptCase::Save;
+    const KeptCase cases[] = {
+        { "undo while the read is under way", false, Save::none, true },
+        { "undo once the read is done", true, Save::none, true },
+        { "a save in place while the read is under way", false, Save::inPlace, true },
+        { "a save in place once the read is done", true, Save::inPlace, false },
+        { "a new package while the read is under way", false, Save::newPackage, true },
+        { "a new package once the read is done", true, Save::newPackage, false },
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThumbnailStore store;
+        store.onDisk.insert(name);
+        auto gate = std::make_shared<std::binary_semaphore>(0);
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        store.packageReader = [gate, reads](const QString&) -> ThumbnailStore::Fetch {
+            return [gate, reads] {
+                gate->acquire();
+                ++*reads;
+                return std::optional<QByteArray>("the picture");
+            };
+        };
+        const std::optional<ThumbnailStore::Entry> kept = store.keep(kItem);
+        ASSERT_TRUE(kept && kept->inPackage);
+        EXPECT_TRUE(kept->data.isEmpty());
+        store.startKeptReads();
+        store.removeCached(kItem);
+        ASSERT_TRUE(store.unsavedDeletes.contains(name));
+        if (c.readDone) {
+            gate->release();
+            ASSERT_TRUE(test::waitUntil([&] { return kept->inPackage->done(); }));
+            EXPECT_EQ(kept->inPackage->bytes(), QByteArray("the picture"));
+        } else {
+            EXPECT_FALSE(kept->inPackage->done());
+            EXPECT_EQ(kept->inPackage->bytes(), std::nullopt);
+        }
+
+        if (c.save != Save::none) {
+            const SaveSnapshot snapshot = CatalogThumbnails::snapshot(store);
+            EXPECT_EQ(snapshot.deletes.contains(name), c.readDone);
+            // A read that ends while the save runs changes nothing of it.
+            if (!c.readDone && c.save == Save::newPackage) {
+                gate->release();
+                ASSERT_TRUE(test::waitUntil([&] { return kept->inPackage->done(); }));
+            }
+            if (c.save == Save::newPackage) {
+                EXPECT_EQ(bool(CatalogThumbnails::folderForSave(store, nullptr).child(name)), !c.readDone);
+            }
+            CatalogThumbnails::markSaved(store, snapshot);
+        }
+        // Whatever the package holds still to be removed is taken to a new one,
+        // whichever items it keeps.
+        const QSet<QString> noItems;
+        EXPECT_EQ(bool(CatalogThumbnails::folderForSave(store, &noItems).child(name)), c.calledOff);
+
+        EXPECT_EQ(store.callOffRemoval(kItem, *kept), c.calledOff);
+        if (c.calledOff) {
+            EXPECT_TRUE(store.onDisk.contains(name));
+            EXPECT_TRUE(store.unsavedDeletes.isEmpty());
+            EXPECT_TRUE(store.unsaved.isEmpty());
+            // Called off once: a second undo of the same removal finds nothing to call off.
+            EXPECT_FALSE(store.callOffRemoval(kItem, *kept));
+        } else {
+            EXPECT_TRUE(store.unsavedDeletes.isEmpty());
+            EXPECT_FALSE(store.onDisk.contains(name));
+        }
+        if (!kept->inPackage->done())
+            gate->release();
+        ASSERT_TRUE(test::waitUntil([&] { return kept->inPackage->done(); }));
+        EXPECT_EQ(reads->load(), 1);
     }
 }
 
