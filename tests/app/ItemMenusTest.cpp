@@ -7,11 +7,12 @@
 #include "app/ui/QuitGate.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
-#include "grid/ui/CollectionGridView.h"
 #include "filestate/FileStamp.h"
+#include "grid/ui/CollectionGridView.h"
 #include "library/AssetMetadata.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
+#include "library/ThumbnailStore.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListTableModel.h"
 #include "list/ui/ListView.h"
@@ -19,6 +20,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandWindow.h"
+#include "previews/PictureEncoding.h"
 #include "support/HungShare.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
@@ -30,14 +32,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -138,7 +141,9 @@ protected:
     // with "broken-" a file that is no picture. The items lie in `folder` (the
     // home by default), their pictures written under the same names into
     // `writtenInto` (the items' folder by default).
-    void open(const QStringList& names, const QString& folder = {}, const QString& writtenInto = {})
+    // `beforeOpening` is given the package once it is written.
+    void open(const QStringList& names, const QString& folder = {}, const QString& writtenInto = {},
+        const std::function<void(const QString&)>& beforeOpening = {})
     {
         const QString package = home.file(QStringLiteral("Menus.vantorelle"));
         const QString itemFolder = folder.isEmpty() ? home.path() : folder;
@@ -175,6 +180,8 @@ protected:
         // The catalog that writes the package is gone before the application
         // opens it: while it lived, it would hold the package.
         test::savedCatalog(package, items);
+        if (beforeOpening)
+            beforeOpening(package);
         bool done = false;
         delegate->controller().openDocument(package, true, [&](Catalog* document, bool, std::exception_ptr) {
             catalog = document;
@@ -362,6 +369,54 @@ TEST_F(ItemMenusTest, RemoveSelectedAndBackspaceInTheGridAskFirst)
     EXPECT_EQ(library().assets->first().id(), ids[2]);
 }
 
+// An item whose file is gone keeps its picture for undo when it leaves the
+// catalog: saved in between, Edit > Undo brings the item back with its
+// picture, and the next save puts the picture back into the package.
+TEST_F(ItemMenusTest, AnItemWhoseFileIsGoneComesBackWithItsPictureAfterASave)
+{
+    QString package;
+    QString pictureFile;
+    const QByteArray picture = [] {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkYellow);
+        return PictureEncoding::encode(image)->data;
+    }();
+    open({ QStringLiteral("gone-IMG_00009.JPG"), QStringLiteral("IMG_00010.JPG") }, {}, {},
+        [&](const QString& written) {
+            package = written;
+            pictureFile = written + QStringLiteral("/Thumbnails/")
+                + ThumbnailStore::fileName(ids[0], ThumbnailStore::jpg());
+            QDir().mkpath(written + QStringLiteral("/Thumbnails"));
+            QFile file(pictureFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(picture);
+        });
+    ASSERT_TRUE(test::waitUntil([&] { return library().missingIDs->contains(ids[0]); }));
+    ASSERT_EQ(library().thumbnailStore.cachedData(ids[0]), picture);
+
+    library().selectedIDs.set({ ids[0] });
+    {
+        Question question;
+        question.answerWith(QStringLiteral("Remove from Catalog"));
+        delegate->mainMenu()->item(QStringLiteral("removeFromGrid:"))->trigger();
+        ASSERT_TRUE(test::waitUntil([&] { return question.asked; }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return library().assets->size() == 1; }));
+    const auto save = [&] {
+        delegate->mainMenu()->item(QStringLiteral("saveDocument:"))->trigger();
+        return test::waitUntil([&] { return !catalog->isDocumentEdited() && !catalog->isSaving(); });
+    };
+    ASSERT_TRUE(save());
+
+    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("undoLastAction:")));
+    ASSERT_TRUE(test::waitUntil([&] { return library().item(ids[0]) != nullptr; }));
+    EXPECT_EQ(library().thumbnailStore.cachedData(ids[0]), picture);
+    ASSERT_TRUE(save());
+    QFile file(pictureFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), picture);
+}
+
 // The list row menu's Rename… is there for one item whose file is at hand;
 // for a missing file it is disabled, as in the grid's tile menu.
 TEST_F(ItemMenusTest, TheRowMenuRenamesOnlyAnAvailableFile)
@@ -510,8 +565,9 @@ TEST_F(ItemMenusTest, AnEmbedOnADriveThatStopsAnsweringSaysWhichChangesWereNotSa
     Question warning;
     warning.answerWith(QStringLiteral("Show Files"));
     ASSERT_TRUE(test::waitUntil([&] { return warning.asked; }, std::chrono::seconds(240)));
-    const QString summary = QString::fromUtf8("Could not save the changes to 2 files: the drive \u201Cshare\u201D "
-                                              "has stopped responding. The files were not changed.");
+    const QString summary
+        = QString::fromUtf8("Could not save the changes to 2 files: the drive \u201Cshare\u201D "
+                            "has stopped responding. The files were not changed.");
     EXPECT_EQ(warning.text, summary);
     EXPECT_EQ(warning.buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Show Files") }));
     EXPECT_TRUE(warning.informative.isEmpty()) << warning.informative.toStdString();
