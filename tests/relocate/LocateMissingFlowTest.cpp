@@ -2,6 +2,7 @@
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRoots.h"
+#include "library/ThumbnailStore.h"
 #include "platform/Bookmark.h"
 #include "platform/PathText.h"
 #include "relocate/LocateProgress.h"
@@ -13,17 +14,21 @@
 #include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +73,7 @@ struct Scene {
         };
         prompts.showReview
             = [this](QWidget*, std::shared_ptr<LocateReviewModel> model, LocateReviewSheet::Done done) {
+                  reviewed = model;
                   review = std::make_unique<LocateReviewSheet>(model, &window, std::move(done));
                   review->show();
               };
@@ -133,6 +139,7 @@ struct Scene {
     int beeps = 0;
     QStringList summaries;
     QStringList shownButtons;
+    std::shared_ptr<LocateReviewModel> reviewed;
     std::unique_ptr<LocateReviewSheet> review;
 };
 
@@ -285,7 +292,7 @@ TEST(LocateMissingFlow, TheReviewReconnectsTheTickedRowsOnly)
     s.answer = 1; // Review All…
 
     s.locate();
-    ASSERT_TRUE(s.review);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(s.review); }));
     auto* reconnect = s.review->findChild<QPushButton*>(QStringLiteral("reconnect"));
     ASSERT_TRUE(reconnect);
     EXPECT_EQ(reconnect->text(), QStringLiteral("Reconnect 1"));
@@ -301,6 +308,51 @@ TEST(LocateMissingFlow, TheReviewReconnectsTheTickedRowsOnly)
     EXPECT_EQ(s.pathOf(renamed), PathText::canonical(folder + "/r-new.jpg"));
     EXPECT_EQ(s.pathOf(byName), byName.path());
     EXPECT_TRUE(LibraryRoots::isCovered(s.library, folder));
+}
+
+// The review shows each item's own stored picture, read from the catalog's
+// package and decoded off the main thread, which the package's drive could
+// otherwise hold.
+TEST(LocateMissingFlow, TheReviewShowsEachItemsPictureReadOffTheMainThread)
+{
+    Scene s;
+    const ImageAsset pictured = s.item(s.make("Photos/p.jpg", "pppp"));
+    const ImageAsset bare = s.item(s.make("Photos/b.jpg", "bbbbb"));
+    s.catalog({ pictured, bare });
+    const QString folder = s.dir.path() + "/Card";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(pictured.path(), folder + "/p.jpg"));
+    ASSERT_TRUE(QFile::copy(bare.path(), folder + "/b.jpg"));
+    QFile::remove(pictured.path());
+    QFile::remove(bare.path());
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    ThumbnailStore& store = s.library.thumbnailStore;
+    store.onDisk.insert(ThumbnailStore::fileName(pictured.id(), ThumbnailStore::jpg()));
+    auto readOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    store.packageReader = [readOn, bytes](const QString&) -> ThumbnailStore::Fetch {
+        return [readOn, bytes] {
+            *readOn = QThread::currentThread();
+            return std::optional<QByteArray>(bytes);
+        };
+    };
+    s.folders.push_back(folder);
+    s.answer = 1; // Review All…
+
+    s.locate();
+    ASSERT_TRUE(test::waitUntil([&] { return bool(s.reviewed); }));
+    ASSERT_EQ(s.reviewed->rows().size(), 2);
+    for (const LocateRow& row : s.reviewed->rows()) {
+        SCOPED_TRACE(row.asset.path().toStdString());
+        EXPECT_EQ(row.thumbnail.size(), row.asset.id() == pictured.id() ? QSize(24, 16) : QSize(0, 0));
+    }
+    EXPECT_NE(readOn->load(), nullptr);
+    EXPECT_NE(readOn->load(), QThread::currentThread());
 }
 
 TEST(LocateMissingFlow, NoTargetsBeepsAndSaysWhatToSelect)

@@ -4,6 +4,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryLocate.h"
 #include "library/LibraryRoots.h"
+#include "library/ThumbnailStore.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
@@ -32,14 +33,15 @@ namespace {
 using Kind = LocateMissing::Match::Kind;
 using Located = QHash<QUuid, QString>;
 
-QImage thumbnailOf(const ImageLibrary& library, const QUuid& id)
+// A stored picture as the review shows it; any thread.
+QImage pictureOf(const ThumbnailStore::Fetch& fetch)
 {
-    const std::optional<StoredPicture> entry = library.thumbnailStore.entry(id);
-    if (!entry)
+    const std::optional<QByteArray> bytes = fetch ? fetch() : std::nullopt;
+    if (!bytes)
         return {};
-    if (HeifPicture::looksLikeHeif(entry->data.left(64)))
-        return HeifPicture::decode(entry->data, 96).value_or(QImage());
-    return QImage::fromData(entry->data);
+    if (HeifPicture::looksLikeHeif(bytes->left(64)))
+        return HeifPicture::decode(*bytes, 96).value_or(QImage());
+    return QImage::fromData(*bytes);
 }
 
 // One run, kept alive by the steps that are still to come.
@@ -202,13 +204,33 @@ struct Run : std::enable_shared_from_this<Run> {
             });
     }
 
+    // The targets' pictures are read and decoded off the main thread, which
+    // the catalog's drive could otherwise hold; the review follows.
     void review(const QString& root, const QHash<QUuid, LocateMissing::Match>& result,
         const QHash<QString, LocateMissing::Candidate>& candidates)
     {
+        QList<ThumbnailStore::Fetch> fetches;
+        for (const ImageAsset& asset : std::as_const(targets))
+            fetches.append(library->thumbnailStore.fetch(asset.id()));
+        auto self = shared_from_this();
+        WorkPool::start([self, root, result, candidates, fetches = std::move(fetches)] {
+            QList<QImage> pictures;
+            for (const ThumbnailStore::Fetch& fetch : fetches)
+                pictures.append(pictureOf(fetch));
+            MainDelivery::post([self, root, result, candidates, pictures = std::move(pictures)] {
+                if (self->library)
+                    self->showReview(root, result, candidates, pictures);
+            });
+        });
+    }
+
+    void showReview(const QString& root, const QHash<QUuid, LocateMissing::Match>& result,
+        const QHash<QString, LocateMissing::Candidate>& candidates, const QList<QImage>& pictures)
+    {
         QList<LocateRow> rows;
-        for (const ImageAsset& asset : std::as_const(targets)) {
-            LocateRow row { asset, LocateMissing::Match::notFound(), false,
-                thumbnailOf(*library, asset.id()) };
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            const ImageAsset& asset = targets.at(i);
+            LocateRow row { asset, LocateMissing::Match::notFound(), false, pictures.value(i) };
             if (const auto same = sameDrive.constFind(asset.id()); same != sameDrive.constEnd()) {
                 row.match = LocateMissing::Match::byName(PathText::canonical(*same));
                 row.sameDrive = true;
