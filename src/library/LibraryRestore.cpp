@@ -83,7 +83,8 @@ ItemSnapshot snapshot(const ImageLibrary& library, const ImageAsset& asset)
         it != library.pendingEmbedFields->constEnd())
         s.pending = *it;
     s.placesRefused = library.locationShownRefusedIDs->contains(id);
-    s.thumbnail = library.thumbnailStore.entry(id);
+    s.thumbnail = library.thumbnailStore.keep(id);
+    library.thumbnailStore.startKeptReads();
     s.wasReplaced = library.changedIDs->contains(id);
     if (const auto it = library.fileNotes->constFind(id); it != library.fileNotes->constEnd())
         s.note = *it;

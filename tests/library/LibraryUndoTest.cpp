@@ -5,11 +5,17 @@
 #include "library/LibraryFixtures.h"
 #include "library/LibraryRemoval.h"
 #include "library/LibraryRestore.h"
+#include "library/ThumbnailStore.h"
 #include "library/UndoWords.h"
+#include "support/TestSupport.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace vt {
 namespace {
@@ -347,6 +353,48 @@ TEST(LibraryUndoTest, RedoOfAnAddPutsTheItemsBack)
     EXPECT_EQ(f.library.assets->last().id(), added.id());
     EXPECT_EQ(f.library.transientStatus.get(), QStringLiteral("1 item re-added."));
     EXPECT_TRUE(f.library.undoAction->value().as<A::AddItems>()->restorable.isEmpty());
+}
+
+// The picture an item's snapshot keeps for undo (reading its changes, a new
+// file at its place) is read off the main thread when it lies in the package.
+// Undo of reading the changes puts it back: before a new picture is made, by
+// calling the old one's removal off; after, from the bytes read.
+TEST(LibraryUndoTest, ASnapshotsPictureInThePackageIsReadOffTheMainThread)
+{
+    const struct {
+        const char* name;
+        bool newPicture;
+    } cases[] = { { "undo before a new picture", false }, { "undo after a new picture", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ThumbnailStore& store = f.library.thumbnailStore;
+        const QString name = ThumbnailStore::fileName(f.b.id(), ThumbnailStore::jpg());
+        store.onDisk.insert(name);
+        auto readOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+        store.packageReader = [readOn](const QString&) -> ThumbnailStore::Fetch {
+            return [readOn] {
+                *readOn = QThread::currentThread();
+                return std::optional<QByteArray>("the old picture");
+            };
+        };
+        const ItemSnapshot before = LibraryRestore::snapshot(f.library, f.library.assets->at(1));
+        ASSERT_TRUE(before.thumbnail && before.thumbnail->inPackage);
+        ASSERT_TRUE(test::waitUntil([&] { return before.thumbnail->inPackage->done(); }));
+        EXPECT_NE(readOn->load(), nullptr);
+        EXPECT_NE(readOn->load(), QThread::currentThread());
+
+        // As reading the changes does: the old picture goes, and a new one may come.
+        store.removeCached(f.b.id());
+        if (c.newPicture)
+            store.put("the new picture", ThumbnailStore::jpg(), f.b.id(), false);
+        f.library.setUndo(A { A::ReadChanges { { before } } });
+        UndoRunner::performUndo(f.library);
+        EXPECT_EQ(store.cachedData(f.b.id()), QByteArray("the old picture"));
+        // Called off, the package's file is the picture again and nothing is left to write.
+        EXPECT_EQ(store.onDisk.contains(name), !c.newPicture);
+        EXPECT_EQ(store.unsaved.contains(name), c.newPicture);
+    }
 }
 
 } // namespace
