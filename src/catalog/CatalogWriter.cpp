@@ -7,6 +7,7 @@
 #include "platform/DocumentError.h"
 #include "platform/FilePackage.h"
 #include "platform/FileWrapper.h"
+#include "platform/PiecedWrite.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -101,38 +102,9 @@ void writeFileAt(const Calls& calls, int folder, const QString& name, const Cata
         throw DocumentError::posix(error, shown);
     };
     // Pieces come from several threads; the calls are made one at a time.
-    std::mutex writing;
-    int failure = 0;
-    // The disk starts on what is written while the rest follows, so that
-    // little is left for the flush to wait for.
-    constexpr off_t kStartEvery = off_t(8) << 20;
-    off_t unstarted = 0;
-    const CatalogBytes::Put put = [&](quint64 at, const char* data, size_t left) {
-        std::lock_guard lock(writing);
-        if (failure != 0)
-            return false;
-        const off_t from = off_t(at);
-        off_t place = from;
-        while (left > 0) {
-            const ssize_t written = calls.write(fd, data, left, place);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                failure = written < 0 ? errno : EIO;
-                return false;
-            }
-            data += written;
-            left -= size_t(written);
-            place += off_t(written);
-        }
-        unstarted += place - from;
-        if (unstarted >= kStartEvery) {
-            // Only a hint: the flush below is what makes the file safe.
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            unstarted = 0;
-        }
-        return true;
-    };
+    PiecedWrite writer(fd, calls.write);
+    const CatalogBytes::Put put
+        = [&writer](quint64 at, const char* data, size_t size) { return writer.put(at, data, size); };
     bool done = false;
     try {
         done = bytes.handOut(put);
@@ -142,7 +114,7 @@ void writeFileAt(const Calls& calls, int folder, const QString& name, const Cata
         throw;
     }
     if (!done)
-        fail(failure != 0 ? failure : EIO, true);
+        fail(writer.failure() != 0 ? writer.failure() : EIO, true);
     if (mode && ::fchmod(fd, *mode) != 0)
         fail(errno, true);
     if (flush) {

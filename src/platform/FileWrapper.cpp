@@ -2,6 +2,7 @@
 
 #include "platform/DocumentError.h"
 #include "platform/FilePackage.h"
+#include "platform/PiecedWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,36 +71,10 @@ void writePieces(const QString& path, const FileWrapper::Pieces& pieces, bool fl
         = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw DocumentError::posix(errno, path);
-    std::mutex writing;
-    int failure = 0;
-    // The disk starts on what is written while the rest is made, so that
-    // little is left for the flush to wait for.
-    constexpr qint64 kStartEvery = qint64(8) << 20;
-    qint64 unstarted = 0;
-    const FileWrapper::Put put = [&](quint64 at, const char* data, size_t left) {
-        std::lock_guard lock(writing);
-        if (failure != 0)
-            return false;
-        off_t place = off_t(at);
-        while (left > 0) {
-            const ssize_t written = ::pwrite(fd, data, left, place);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                failure = written < 0 ? errno : EIO;
-                return false;
-            }
-            data += written;
-            left -= size_t(written);
-            place += off_t(written);
-            unstarted += written;
-        }
-        if (unstarted >= kStartEvery) {
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            unstarted = 0;
-        }
-        return true;
-    };
+    PiecedWrite writer(
+        fd, [](int file, const void* data, size_t size, off_t at) { return ::pwrite(file, data, size, at); });
+    const FileWrapper::Put put
+        = [&writer](quint64 at, const char* data, size_t size) { return writer.put(at, data, size); };
     bool done = false;
     try {
         done = pieces(put);
@@ -110,7 +84,7 @@ void writePieces(const QString& path, const FileWrapper::Pieces& pieces, bool fl
     }
     if (!done) {
         ::close(fd);
-        throw DocumentError::posix(failure != 0 ? failure : EIO, path);
+        throw DocumentError::posix(writer.failure() != 0 ? writer.failure() : EIO, path);
     }
     finishFile(fd, path, flush);
 }
