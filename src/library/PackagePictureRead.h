@@ -10,10 +10,10 @@
 
 namespace vt {
 
-// The read of one picture of the catalog's package, for an item taken out:
-// made off the main thread, so that taking out many items never waits on the
-// package's drive, and kept so that undo can put the picture back after a save
-// has removed its file. Any thread.
+// The read of one picture of the catalog's package that undo keeps (of an item
+// taken out, or about to be read again): made off the main thread, so that
+// many items never wait on the package's drive, and kept so that undo can put
+// the picture back after a save has removed or replaced its file. Any thread.
 class PackagePictureRead {
 public:
     using Fetch = std::function<std::optional<QByteArray>()>;

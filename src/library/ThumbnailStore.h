@@ -73,10 +73,9 @@ public:
     // Looked up as ".heic", then ".jpg"; a picture still in the package is
     // read from it (and not kept).
     std::optional<Entry> entry(const QUuid& id) const;
-    // An item's picture as undo keeps it when the item is taken out: the bytes
-    // held in memory or in the spill folder; for a picture in the package, a
-    // read that startKeptReads() runs on the pool. Until that read is done,
-    // no save removes the picture's file.
+    // An item's picture as undo keeps it (an item taken out, or about to be
+    // read again): the bytes held in memory or in the spill folder; for a
+    // picture in the package, a read that startKeptReads() runs on the pool.
     std::optional<Entry> keep(const QUuid& id) const;
     // Starts the reads keep() has handed out, one pool task for them all.
     void startKeptReads() const;
@@ -86,8 +85,8 @@ public:
     // so that one save sees one answer throughout.
     void noteFinishedKeptReads() const;
     QSet<QString> keptReadsUnderWay() const;
-    // Puts back the picture undo kept from the package while its read is
-    // under way, its file is still there: its removal is called off and
+    // Puts back a picture undo kept from the package while its read is under
+    // way (its file is then still there): its removal is called off and
     // nothing is read. False when its bytes must be stored again.
     bool callOffRemoval(const QUuid& id, const Entry& kept);
     // A save has removed the picture's file.
