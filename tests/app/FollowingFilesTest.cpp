@@ -71,8 +71,9 @@ TEST_F(FollowingFilesTest, ANewPhotoUnderAnOldNameIsReplacedAndAPhotoSavedAnewIs
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(other) == other.size());
         copy.close();
         reused = inodeOf(a.path()) == a.identity()->fileID;
-        if (!reused)
+        if (!reused) {
             ASSERT_TRUE(QFile::rename(a.path(), trip + QStringLiteral("/../held-%1").arg(attempt)));
+        }
     }
     ASSERT_TRUE(reused) << "ext4 never gave the number again";
     ASSERT_TRUE(test::waitUntil([&] { return library().changedIDs->contains(a.id()) && settled(); }));

@@ -78,8 +78,9 @@ TEST_F(OwnWorkRoadsTest, AnEmbedIsNeverReportedAsFilesReplacedOutside)
     EXPECT_TRUE(library().fileNotes->isEmpty());
     EXPECT_EQ(statusesWith(QStringLiteral("outside Vantorelle")), QStringList());
     // What the embed tells is its own result.
-    if (QMessageBox* box = shownAlert())
+    if (QMessageBox* box = shownAlert()) {
         EXPECT_EQ(box->text(), QStringLiteral("Embed Annotations"));
+    }
 }
 
 // A photo put in the Trash and put back from the desktop's Trash at once, or
