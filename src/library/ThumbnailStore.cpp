@@ -213,8 +213,10 @@ void ThumbnailStore::startKeptReads() const
 
 void ThumbnailStore::noteFinishedKeptReads() const
 {
-    for (KeptRead& kept : m_keptReads)
-        kept.seenFinished = kept.seenFinished || kept.read->done();
+    for (KeptRead& kept : m_keptReads) {
+        const std::shared_ptr<PackagePictureRead> read = kept.read.lock();
+        kept.seenFinished = kept.seenFinished || !read || read->done();
+    }
 }
 
 QSet<QString> ThumbnailStore::keptReadsUnderWay() const
@@ -232,7 +234,7 @@ bool ThumbnailStore::callOffRemoval(const QUuid& id, const Entry& kept)
         return false;
     const QString& name = kept.inPackage->name();
     const auto it = m_keptReads.constFind(name);
-    if (it == m_keptReads.cend() || it->read != kept.inPackage || it->seenFinished
+    if (it == m_keptReads.cend() || it->read.lock() != kept.inPackage || it->seenFinished
         || !unsavedDeletes.contains(name) || has(name))
         return false;
     m_keptReads.erase(it);

@@ -152,9 +152,11 @@ private:
 
     QHash<QString, qint64> m_memoryBacked;
     // The kept reads by name, until a save removes the file or a new picture
-    // takes the name; they hold nothing of the store.
+    // takes the name; they hold nothing of the store. Only undo holds a read
+    // and the bytes it read: once undo has let go, no one can call the removal
+    // off, and the read counts as finished.
     struct KeptRead {
-        std::shared_ptr<PackagePictureRead> read;
+        std::weak_ptr<PackagePictureRead> read;
         bool seenFinished = false;
     };
     mutable QHash<QString, KeptRead> m_keptReads;

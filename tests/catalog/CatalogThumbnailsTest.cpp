@@ -183,5 +183,28 @@ TEST(CatalogThumbnailsTest, APictureKeptForUndoLeavesItsFileInThePackageUntilIts
     }
 }
 
+// Once undo lets go of a kept picture, nothing else holds it or the bytes it
+// read, and the next save removes its file.
+TEST(CatalogThumbnailsTest, APictureUndoNoLongerKeepsIsHeldByNothingElse)
+{
+    const QString name = ThumbnailStore::fileName(kItem, ThumbnailStore::jpg());
+    ThumbnailStore store;
+    store.onDisk.insert(name);
+    store.packageReader = [](const QString&) -> ThumbnailStore::Fetch {
+        return [] { return std::optional<QByteArray>(QByteArray(4096, 'p')); };
+    };
+    std::optional<ThumbnailStore::Entry> kept = store.keep(kItem);
+    ASSERT_TRUE(kept && kept->inPackage);
+    store.startKeptReads();
+    store.removeCached(kItem);
+    ASSERT_TRUE(test::waitUntil([&] { return kept->inPackage->done(); }));
+    const std::weak_ptr<PackagePictureRead> watched = kept->inPackage;
+    // The pool's task lets go of the read once it has run.
+    ASSERT_TRUE(test::waitUntil([&] { return watched.use_count() == 1; }));
+    kept.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(CatalogThumbnails::snapshot(store).deletes.contains(name));
+}
+
 } // namespace
 } // namespace vt
