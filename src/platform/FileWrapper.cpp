@@ -71,8 +71,7 @@ void writePieces(const QString& path, const FileWrapper::Pieces& pieces, bool fl
         = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw DocumentError::posix(errno, path);
-    PiecedWrite writer(
-        fd, [](int file, const void* data, size_t size, off_t at) { return ::pwrite(file, data, size, at); });
+    PiecedWrite writer(fd, ::pwrite);
     const FileWrapper::Put put
         = [&writer](quint64 at, const char* data, size_t size) { return writer.put(at, data, size); };
     bool done = false;
