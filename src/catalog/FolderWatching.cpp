@@ -123,13 +123,21 @@ QStringList FolderWatching::awaitedFiles(const QStringList& folders) const
 
 void FolderWatching::watchExactly(const QStringList& folders)
 {
-    if (m_watcher && m_watcher->watchedPaths() == folders)
+    if (m_starting ? *m_starting == folders : m_watcher && m_watcher->watchedPaths() == folders)
         return;
-    if (m_starting == folders)
+    QPointer<FolderWatching> self(this);
+    // A running watcher takes the new folders on its own queue: stopping it
+    // first would lose what changes until the new watches are set.
+    if (m_watcher && !folders.isEmpty()) {
+        m_starting = folders;
+        m_watcher->watch(folders, [self, folders] {
+            if (self && self->m_starting == folders)
+                self->m_starting.reset();
+        });
         return;
+    }
     stopWatcher(m_watcher);
     m_starting = folders;
-    QPointer<FolderWatching> self(this);
     const double latency = m_seams.latency;
     // Setting the watches walks the folders.
     WorkPool::start([self, folders, latency] {

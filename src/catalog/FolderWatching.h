@@ -23,8 +23,8 @@ namespace vt {
 class ImageLibrary;
 
 // Follows the changes other programs make to one catalog's files while it is
-// open: watches the folders of its items and its access roots (an unchanged
-// list keeps the running watcher), and turns each batch of changed paths into
+// open: watches the folders of its items and its access roots (a changed list
+// is taken by the running watcher, with no gap), and turns each batch of changed paths into
 // a check of the items they touch, or of the whole catalog after lost events
 // or a burst of batches; the check is told where renamed items went. Shares
 // are not watched: a catch-up check looks at those a check skipped once they
@@ -63,7 +63,7 @@ public:
     void stop();
     // The folders watched now; empty when nothing is watched.
     QStringList watched() const;
-    // A watcher is being made.
+    // A watcher is being made, or given other folders.
     bool starting() const { return m_starting.has_value(); }
 
     // Handles one delivery: the set of changed paths, or none for everything,

@@ -13,12 +13,14 @@
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace vt {
 
@@ -61,6 +63,13 @@ struct FolderWatcher::State {
     QHash<std::uint32_t, QString> movedFrom;
     QList<Rename> renames;
     bool lost = false;
+    alignas(inotify_event) char buffer[64 * 1024];
+
+    // Main thread only: the folders whose watches are set.
+    QStringList watched;
+    // The folders asked for by watch(), taken by the reading thread.
+    std::mutex askedLock;
+    std::optional<std::pair<QStringList, std::function<void()>>> asked;
 
     ~State()
     {
@@ -76,6 +85,9 @@ struct FolderWatcher::State {
     // when `noteFiles` is set (they may have come before the watch).
     void watchTree(const QString& folder, bool root, bool noteFiles)
     {
+        // A large tree's walk must not hold stop() up.
+        if (stopped)
+            return;
         const int wd = ::inotify_add_watch(
             inotify, encoded(folder).constData(), kFolderEvents | (root ? 0 : IN_DONT_FOLLOW));
         if (wd < 0) {
@@ -199,6 +211,67 @@ struct FolderWatcher::State {
         pending.insert(canonical);
     }
 
+    void watchAll(const QStringList& folders)
+    {
+        for (const QString& folder : folders) {
+            const QString path = PathText::canonical(folder);
+            struct stat info { };
+            const bool there = ::stat(encoded(path).constData(), &info) == 0;
+            // A file not there (yet) is awaited under its name in its folder.
+            if ((there && !S_ISDIR(info.st_mode)) || (!there && errno == ENOENT))
+                watchFile(path);
+            else
+                watchTree(path, true, false);
+        }
+    }
+
+    // Takes the events read; false when there were none to read.
+    bool readEvents()
+    {
+        const ssize_t length = ::read(inotify, buffer, sizeof buffer);
+        for (ssize_t at = 0; length > 0 && at + ssize_t(sizeof(inotify_event)) <= length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            take(*event);
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+        return length > 0;
+    }
+
+    // Sets the watches of other folders on the same queue. A folder in both
+    // lists keeps its watch, so nothing is missed in between; what was queued
+    // before is read under the old watches first.
+    void rewatch(const QStringList& folders, std::function<void()> done)
+    {
+        while (!stopped && readEvents()) { }
+        const QHash<int, QString> before = std::exchange(folderOf, {});
+        roots.clear();
+        onlyNames.clear();
+        watchAll(folders);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (!folderOf.contains(it.key()))
+                ::inotify_rm_watch(inotify, it.key());
+        std::weak_ptr<State> weak = self;
+        MainDelivery::post([weak, folders, done = std::move(done)] {
+            const std::shared_ptr<State> state = weak.lock();
+            if (!state || state->stopped)
+                return;
+            state->watched = folders;
+            if (done)
+                done();
+        });
+    }
+
+    void takeAsked()
+    {
+        std::optional<std::pair<QStringList, std::function<void()>>> taken;
+        {
+            const std::lock_guard<std::mutex> lock(askedLock);
+            taken = std::exchange(asked, std::nullopt);
+        }
+        if (taken)
+            rewatch(taken->first, std::move(taken->second));
+    }
+
     void deliver()
     {
         const Batch batch = sift(pending, lost, own(), renames);
@@ -221,7 +294,6 @@ struct FolderWatcher::State {
 
     void run()
     {
-        alignas(inotify_event) char buffer[64 * 1024];
         // No delivery due while it is the largest time point.
         constexpr Clock::time_point none = Clock::time_point::max();
         Clock::time_point deadline = none;
@@ -246,15 +318,15 @@ struct FolderWatcher::State {
             if (ready > 0 && (fds[0].revents & POLLIN)) {
                 if (seams.beforeRead)
                     seams.beforeRead();
-                const ssize_t length = ::read(inotify, buffer, sizeof buffer);
-                for (ssize_t at = 0; length > 0 && at + ssize_t(sizeof(inotify_event)) <= length;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                    take(*event);
-                    at += ssize_t(sizeof(inotify_event)) + event->len;
-                }
-                if (deadline == none && (lost || !pending.isEmpty()))
-                    deadline = later();
+                readEvents();
             }
+            if (ready > 0 && (fds[1].revents & POLLIN)) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t read = ::read(wake, &count, sizeof count);
+                takeAsked();
+            }
+            if (deadline == none && (lost || !pending.isEmpty()))
+                deadline = later();
             if (deadline != none && Clock::now() >= deadline) {
                 deadline = none;
                 deliver();
@@ -285,20 +357,11 @@ std::unique_ptr<FolderWatcher> FolderWatcher::make(
     state->latency = latency;
     state->handler = std::move(handler);
     state->seams = std::move(seams);
-    for (const QString& folder : folders) {
-        const QString path = PathText::canonical(folder);
-        struct stat info { };
-        const bool there = ::stat(encoded(path).constData(), &info) == 0;
-        // A file not there (yet) is awaited under its name in its folder.
-        if ((there && !S_ISDIR(info.st_mode)) || (!there && errno == ENOENT))
-            state->watchFile(path);
-        else
-            state->watchTree(path, true, false);
-    }
+    state->watchAll(folders);
     if (state->folderOf.isEmpty())
         return nullptr;
+    state->watched = folders;
     std::unique_ptr<FolderWatcher> watcher(new FolderWatcher);
-    watcher->m_folders = folders;
     watcher->m_state = state;
     // The thread keeps the state alive until it has ended.
     state->reader = std::thread([state] { state->run(); });
@@ -308,6 +371,24 @@ std::unique_ptr<FolderWatcher> FolderWatcher::make(
 FolderWatcher::~FolderWatcher()
 {
     stop();
+}
+
+void FolderWatcher::watch(const QStringList& folders, std::function<void()> done)
+{
+    if (!m_state)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->askedLock);
+        m_state->asked = std::make_pair(folders, std::move(done));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_state->wake, &one, sizeof one);
+}
+
+const QStringList& FolderWatcher::watchedPaths() const
+{
+    static const QStringList none;
+    return m_state ? m_state->watched : none;
 }
 
 void FolderWatcher::stop()

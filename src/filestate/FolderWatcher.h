@@ -62,9 +62,15 @@ public:
     FolderWatcher(const FolderWatcher&) = delete;
     FolderWatcher& operator=(const FolderWatcher&) = delete;
 
+    // Watches these folders instead, on the same queue of events: changes
+    // made meanwhile and the batch being gathered are kept. The watches are
+    // set on the reading thread; `done` runs on the main thread once they are,
+    // never after stop(). The latest call wins.
+    void watch(const QStringList& folders, std::function<void()> done);
     // No delivery after this, not even of a batch already on its way.
     void stop();
-    const QStringList& watchedPaths() const { return m_folders; }
+    // The folders whose watches are set.
+    const QStringList& watchedPaths() const;
 
     // Paths whose changes never matter: scratch files of the metadata tool,
     // ".DS_Store" files, catalog packages and what is inside them.
@@ -108,7 +114,6 @@ private:
     struct State;
     FolderWatcher() = default;
 
-    QStringList m_folders;
     std::shared_ptr<State> m_state;
 };
 

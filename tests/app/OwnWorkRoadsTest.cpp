@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
@@ -146,6 +148,32 @@ TEST_F(OwnWorkRoadsTest, ALooseFilePutBackFromTheTrashAfterACheckOfEverythingCom
     EXPECT_EQ(item(lake)->path(), lake.path());
     EXPECT_NE(menuTitle(QStringLiteral("undoLastAction:")), QStringLiteral("Undo Move to Trash"));
     EXPECT_EQ(statuses.last(), QString::fromUtf8("“lake.jpg” put back outside Vantorelle"));
+}
+
+// Undoing a Move to Trash changes the files the watcher awaits: a file
+// renamed by another program at that moment is still followed, not lost
+// between the old watches and the new.
+TEST_F(OwnWorkRoadsTest, AFileRenamedAsAnUndoChangesTheWatchedFilesIsFollowed)
+{
+    const ImageLibrary::Items items = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
+    const ImageAsset& lake = items.at(0);
+    const ImageAsset& mist = items.at(1);
+    open(items, QStringList { lake.path(), mist.path() });
+    library().selectedIDs.set({ lake.id() });
+    answerNext(QStringLiteral("Move to Trash"));
+    perform(QStringLiteral("moveToTrash:"));
+    const FileRechecks& rechecks = catalogWindow().controller().rechecks();
+    const FolderWatching& watching = catalog->work().folderWatching();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !item(lake) && !rechecks.focusDebounce().isActive() && settled() && !watching.starting()
+            && watching.watched().contains(lake.path());
+    }));
+
+    perform(QStringLiteral("undoLastAction:"));
+    const QString renamed = QFileInfo(mist.path()).dir().filePath(QStringLiteral("mist at dawn.jpg"));
+    ASSERT_TRUE(QFile::rename(mist.path(), renamed));
+    ASSERT_TRUE(test::waitUntil([&] { return item(lake) && item(mist) && item(mist)->path() == renamed; }));
+    EXPECT_TRUE(library().missingIDs->isEmpty());
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vt {
 namespace {
 
@@ -193,6 +195,50 @@ TEST(FolderWatchingTest, OnlyTheLastAskedForFoldersAreWatched)
     QCoreApplication::processEvents();
     EXPECT_TRUE(watching.watched().isEmpty());
     EXPECT_FALSE(watching.starting());
+}
+
+// A change made as the folders change is not lost between the two sets of
+// watches, and the folders let go tell of nothing after.
+TEST(FolderWatchingTest, AChangeAsTheFoldersChangeIsNotLost)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/a")) && QDir().mkpath(root + QStringLiteral("/b")));
+    ASSERT_TRUE(folder.write(QStringLiteral("a/x.jpg"), "x"));
+    ASSERT_TRUE(folder.write(QStringLiteral("b/y.jpg"), "y"));
+    Watched w;
+    w.library.assets.set(
+        { itemAt(root + QStringLiteral("/a/x.jpg")), itemAt(root + QStringLiteral("/b/y.jpg")) });
+    const QUuid x = w.library.assets->first().id();
+    const QUuid y = w.library.assets->last().id();
+    const auto checked = [&w](const QUuid& id) {
+        return std::any_of(w.checks.calls.cbegin(), w.checks.calls.cend(),
+            [&id](const auto& call) { return !call.only || call.only->contains(id); });
+    };
+    FolderWatching::Seams seams;
+    seams.latency = 0.2;
+    FolderWatching watching(w.library, seams);
+    const QStringList a { root + QStringLiteral("/a") };
+    const QStringList both { root + QStringLiteral("/a"), root + QStringLiteral("/b") };
+    const QStringList b { root + QStringLiteral("/b") };
+    watching.applyWatchFolders(a);
+    ASSERT_TRUE(test::waitUntil([&] { return !watching.starting() && watching.watched() == a; }));
+
+    ASSERT_TRUE(folder.write(QStringLiteral("a/x.jpg"), "changed"));
+    watching.applyWatchFolders(both);
+    EXPECT_TRUE(watching.starting());
+    ASSERT_TRUE(test::waitUntil([&] { return checked(x); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !watching.starting(); }));
+    EXPECT_EQ(watching.watched(), both);
+
+    watching.applyWatchFolders(b);
+    ASSERT_TRUE(test::waitUntil([&] { return !watching.starting(); }));
+    EXPECT_EQ(watching.watched(), b);
+    w.checks.calls.clear();
+    ASSERT_TRUE(folder.write(QStringLiteral("a/x.jpg"), "again"));
+    ASSERT_TRUE(folder.write(QStringLiteral("b/y.jpg"), "changed"));
+    ASSERT_TRUE(test::waitUntil([&] { return checked(y); }));
+    EXPECT_FALSE(checked(x));
 }
 
 TEST(FolderWatchingTest, SkippedSharesAreCheckedOnceTheyAreDue)

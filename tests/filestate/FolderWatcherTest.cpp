@@ -344,6 +344,63 @@ TEST(FolderWatcherTest, AFileNotThereIsAwaitedUnderItsName)
     EXPECT_FALSE(FolderWatcher::make({ base + QStringLiteral("/gone/lake.jpg") }, 0.2, got.handler(), seams));
 }
 
+// Other folders are taken on the same queue: a change made just before is
+// still told, a folder kept keeps its watch, and a folder let go tells nothing.
+TEST(FolderWatcherTest, OtherFoldersAreTakenOnTheSameQueue)
+{
+    test::TempFolder folder;
+    const QString base = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/a")) && QDir().mkpath(base + QStringLiteral("/b")));
+    for (const char* name : { "a/x.jpg", "a/other.jpg", "b/y.jpg" })
+        ASSERT_TRUE(folder.write(QString::fromUtf8(name), "x"));
+    const QString a = base + QStringLiteral("/a");
+    const QString b = base + QStringLiteral("/b");
+    const QString x = a + QStringLiteral("/x.jpg");
+    const QString other = a + QStringLiteral("/other.jpg");
+    const QString y = b + QStringLiteral("/y.jpg");
+    OwnFileChanges own;
+    FolderWatcher::Seams seams;
+    seams.own = &own;
+    Deliveries got;
+    auto watcher = FolderWatcher::make({ x }, 0.2, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+    int done = 0;
+    const auto retarget = [&](const QStringList& folders) {
+        const int before = done;
+        const QStringList previous = watcher->watchedPaths();
+        watcher->watch(folders, [&done] { ++done; });
+        EXPECT_EQ(watcher->watchedPaths(), previous) << "set only once the watches are";
+        return test::waitUntil([&] { return done == before + 1; }) && watcher->watchedPaths() == folders;
+    };
+
+    // A change of the watched file made just before is told after the switch.
+    ASSERT_TRUE(folder.write(QStringLiteral("a/x.jpg"), "changed"));
+    ASSERT_TRUE(retarget({ a, b }));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(x); }));
+    // The file's folder is watched whole now, and the new folder too.
+    ASSERT_TRUE(folder.write(QStringLiteral("a/other.jpg"), "changed"));
+    ASSERT_TRUE(folder.write(QStringLiteral("b/y.jpg"), "changed"));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(other) && got.paths().contains(y); }));
+
+    // Back to the one file and a folder dropped: neither tells of itself.
+    ASSERT_TRUE(retarget({ x }));
+    got.batches.clear();
+    ASSERT_TRUE(folder.write(QStringLiteral("b/y.jpg"), "again"));
+    ASSERT_TRUE(folder.write(QStringLiteral("a/other.jpg"), "again"));
+    ASSERT_TRUE(folder.write(QStringLiteral("a/x.jpg"), "again"));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(x); }));
+    EXPECT_EQ(got.paths(), QSet<QString> { x });
+    EXPECT_FALSE(anyRescan(got));
+
+    // Nothing comes after stop, not even the answer to a switch asked for.
+    watcher->watch({ a }, [&done] { ++done; });
+    const int before = done;
+    watcher->stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, before);
+    EXPECT_TRUE(watcher->watchedPaths().isEmpty());
+}
+
 // More events than the kernel queues while the reader is held: the owner is
 // told to look at everything.
 TEST(FolderWatcherTest, AnOverflowBecomesALookAtEverything)
