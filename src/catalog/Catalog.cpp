@@ -201,7 +201,14 @@ void Catalog::setOpenReadOnly(bool readOnly, std::optional<QString> by)
 
 CatalogData Catalog::currentCatalogData() const
 {
-    CatalogData data = CatalogRecord::build(*m_library, m_catalogID, m_lastKnownWindow);
+    CatalogData data = currentCatalogRoot();
+    data.tiles = CatalogRecord::tiles(*m_library).list();
+    return data;
+}
+
+CatalogData Catalog::currentCatalogRoot() const
+{
+    CatalogData data = CatalogRecord::buildRoot(*m_library, m_catalogID, m_lastKnownWindow);
     // Until the user moves the window, the frame saved stays as it was saved.
     if (!m_windowMovedByUser && m_lastSavedData && m_lastSavedData->windowFrame) {
         data.windowFrame = m_lastSavedData->windowFrame;
@@ -601,7 +608,9 @@ void Catalog::saveKnowingPlace(
     }
 
     const std::optional<QString> previousURL = fileURL();
-    CatalogData snapshot = currentCatalogData();
+    // The items are made as they are written, from a snapshot taken now.
+    CatalogData snapshot = currentCatalogRoot();
+    const CatalogTileSource tiles = CatalogRecord::tiles(lib);
     m_savedMoment = m_changes.moment(lib);
     if (!m_catalogID) {
         m_catalogID = newCatalogID();
@@ -620,11 +629,13 @@ void Catalog::saveKnowingPlace(
         snapshot.unfinishedAdd = snapshot.unfinishedAdd->afterSave();
     }
     m_savingData = snapshot;
+    m_savingTiles = tiles;
     const CatalogThumbnails::SaveSnapshot store = CatalogThumbnails::snapshot(lib.thumbnailStore);
 
     if (operation == SaveOperation::save && atOwnPlace && inPlace && !inBackups) {
         WriteJob job;
         job.data = snapshot;
+        job.tiles = tiles;
         job.kept = m_keptFields;
         CatalogThumbnails::addTo(job.files, store);
         job.files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
@@ -641,7 +652,7 @@ void Catalog::saveKnowingPlace(
     auto indicator = std::make_shared<SaveProgressIndicator>(lib.thumbnailProgress);
     QPointer<Catalog> self(this);
     Document::save(url, type, operation,
-        [self, operation, snapshot, previousURL, url, store, finishedSources, completion, indicator](
+        [self, operation, snapshot, tiles, previousURL, url, store, finishedSources, completion, indicator](
             std::exception_ptr error) {
             indicator->finish();
             if (!self) {
@@ -649,17 +660,18 @@ void Catalog::saveKnowingPlace(
                     completion(error);
                 return;
             }
-            self->saveFinished(error, operation, snapshot, previousURL, url, store, finishedSources);
+            self->saveFinished(error, operation, snapshot, tiles, previousURL, url, store, finishedSources);
             if (completion)
                 completion(error);
         });
 }
 
 void Catalog::saveFinished(std::exception_ptr error, SaveOperation operation, const CatalogData& snapshot,
-    const std::optional<QString>& previousURL, const QString& target,
+    const CatalogTileSource& tiles, const std::optional<QString>& previousURL, const QString& target,
     const CatalogThumbnails::SaveSnapshot& store, const QSet<QString>& finishedSources)
 {
     m_savingData.reset();
+    m_savingTiles.reset();
     m_writeJob.reset();
     if (error) {
         // Everything stays as it was before the save; the user can save again.
@@ -669,7 +681,7 @@ void Catalog::saveFinished(std::exception_ptr error, SaveOperation operation, co
     }
     ImageLibrary& lib = *m_library;
     CatalogSaveModel::Baseline written
-        = m_writtenBaseline ? std::move(*m_writtenBaseline) : CatalogSaveModel::baseline(snapshot);
+        = m_writtenBaseline ? std::move(*m_writtenBaseline) : CatalogSaveModel::baseline(tiles);
     // What changed while the write ran is found by the next check alone.
     if (m_savedMoment)
         m_changes.resetToSaved(std::move(written), *m_savedMoment);
@@ -716,14 +728,14 @@ void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation
         std::future<CatalogSaveModel::Baseline> baseline;
         try {
             baseline
-                = std::async(std::launch::async, [&job] { return CatalogSaveModel::baseline(job.data); });
+                = std::async(std::launch::async, [&job] { return CatalogSaveModel::baseline(job.tiles); });
         } catch (const std::system_error&) {
         }
         const std::optional<CatalogStamp> stamp = CatalogWriter::writeInPlace(
-            job.files, url, CatalogFormat::encodeStreamed(job.data, job.kept.get()), m_writerCalls);
+            job.files, url, CatalogFormat::encodeStreamed(job.data, job.tiles, job.kept.get()), m_writerCalls);
         if (stamp)
             m_diskStamp = stamp;
-        m_writtenBaseline = baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(job.data);
+        m_writtenBaseline = baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(job.tiles);
         return;
     }
     Document::writeSafely(url, type, operation);
@@ -738,12 +750,13 @@ void Catalog::write(const QString& url, const QString& type, SaveOperation opera
 
 FileWrapper Catalog::fileWrapper(const QString&)
 {
-    const CatalogData record = m_quietOverride ? *m_quietOverride
-        : m_savingData                         ? *m_savingData
-                                               : currentCatalogData();
     // Made as it is written, so that a large catalog is never held whole; the
     // kept fields it reads are held as long as the bytes.
-    const CatalogBytes bytes = CatalogFormat::encodeStreamed(record, m_keptFields.get());
+    const CatalogBytes bytes = m_quietOverride
+        ? CatalogFormat::encodeStreamed(*m_quietOverride, m_keptFields.get())
+        : m_savingData ? CatalogFormat::encodeStreamed(*m_savingData, *m_savingTiles, m_keptFields.get())
+                       : CatalogFormat::encodeStreamed(
+                           currentCatalogRoot(), CatalogRecord::tiles(*m_library), m_keptFields.get());
     FileWrapper package = FileWrapper::folder();
     package.children.insert(QStringLiteral("catalog.plist"),
         FileWrapper::piecedFile(

@@ -53,7 +53,9 @@ public:
     // An in-place write prepared for a save: the record, the kept content of a
     // newer version, and the files beside it.
     struct WriteJob {
+        // The root record; its items are made from `tiles` as they are written.
         CatalogData data;
+        CatalogTileSource tiles;
         std::shared_ptr<const KeptFields> kept;
         CatalogWriteFiles files;
     };
@@ -146,6 +148,8 @@ public:
 
     // --- Saving
     CatalogData currentCatalogData() const;
+    // The same without its items (`tiles` unset).
+    CatalogData currentCatalogRoot() const;
     void save(
         const QString& url, const QString& type, SaveOperation operation, Completion completion) override;
     // The save once it is known whether the package can be written in place.
@@ -228,7 +232,7 @@ private:
     void settleCatalogID(const QString& url);
     void finishOpening(bool needsResave);
     void saveFinished(std::exception_ptr error, SaveOperation operation, const CatalogData& snapshot,
-        const std::optional<QString>& previousURL, const QString& target,
+        const CatalogTileSource& tiles, const std::optional<QString>& previousURL, const QString& target,
         const CatalogThumbnails::SaveSnapshot& store, const QSet<QString>& finishedSources);
 
     std::unique_ptr<ImageLibrary> m_library;
@@ -255,7 +259,9 @@ private:
     std::optional<CatalogRecord::WindowPlace> m_placedWindow;
     bool m_windowMovedByUser = false;
     bool m_realCheckScheduled = false;
+    // The record of the save under way, and its items.
     std::optional<CatalogData> m_savingData;
+    std::optional<CatalogTileSource> m_savingTiles;
     std::optional<CatalogData> m_quietOverride;
     std::optional<QSet<QString>> m_quietItems; // the items of m_quietOverride
     std::optional<QString> m_catalogID;

@@ -890,6 +890,11 @@ CatalogBytes encodeStreamed(CatalogData data, const KeptFields* kept)
     return CatalogEncoder::encodeStreamed(std::move(data), kept);
 }
 
+CatalogBytes encodeStreamed(CatalogData root, std::optional<CatalogTileSource> tiles, const KeptFields* kept)
+{
+    return CatalogEncoder::encodeStreamed(std::move(root), std::move(tiles), kept);
+}
+
 bool keepsInPlace(const KeptFields& kept)
 {
     return CatalogEncoder::keepsInPlace(kept);

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogBytes.h"
 #include "catalog/CatalogData.h"
+#include "catalog/CatalogTileSource.h"
 #include "catalog/KeptFields.h"
 #include "platform/BinaryPlist.h"
 #include "platform/BinaryPlistBuilder.h"
@@ -54,6 +55,9 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
 // The same file made as it is handed out (see CatalogEncoder::encodeStreamed);
 // its size is 0 when the record cannot be written.
 CatalogBytes encodeStreamed(CatalogData data, const KeptFields* kept = nullptr);
+// The same with the items made by `tiles` as they are written.
+CatalogBytes encodeStreamed(
+    CatalogData root, std::optional<CatalogTileSource> tiles, const KeptFields* kept = nullptr);
 
 // Whether encode() puts back all of `kept`: content under keys and in name
 // lists, with items matched by their ids. Otherwise KeptFields::restore() must.

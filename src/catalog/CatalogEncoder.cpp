@@ -407,14 +407,14 @@ QByteArray encode(const CatalogData& data, const KeptFields* kept)
 
 namespace {
 
-// Encodes the items of one part, `made` told after each item.
-template <class Made>
-void encodePart(
-    Builder& part, const Node* keptRoot, const CatalogData& data, quint64 begin, quint64 end, Made made)
+// Encodes the items of one part, `made` told after each item. `tiles` is a
+// list or a CatalogTileSource.
+template <class Tiles, class Made>
+void encodePart(Builder& part, const Node* keptRoot, const Tiles& tiles, quint64 begin, quint64 end, Made made)
 {
     Encoder encoder(part, keptRoot);
     for (quint64 i = begin; i < end; ++i)
-        if (!made(encoder.put(data.tiles->at(qsizetype(i)))))
+        if (!made(encoder.put(tiles.at(qsizetype(i)))))
             return;
 }
 
@@ -449,7 +449,7 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
             // About what a photo with the usual details takes; only what is used is touched.
             parts[part].reserve((end - begin) * 32, (end - begin) * 1024, (end - begin) * 16);
             made[part].reserve(end - begin);
-            encodePart(parts[part], keptRoot, data, begin, end, [&](Ref ref) {
+            encodePart(parts[part], keptRoot, *data.tiles, begin, end, [&](Ref ref) {
                 made[part].push_back(ref);
                 return true;
             });
@@ -488,8 +488,9 @@ namespace {
 // hands out their bytes a piece at a time.
 class Stream {
 public:
-    Stream(CatalogData data, const KeptFields* kept, size_t pieceBytes)
-        : m_data(std::move(data))
+    Stream(CatalogData root, std::optional<CatalogTileSource> tiles, const KeptFields* kept, size_t pieceBytes)
+        : m_data(std::move(root))
+        , m_tiles(std::move(tiles))
         , m_kept(kept ? &kept->root() : nullptr)
         , m_pieceBytes(std::max<size_t>(pieceBytes, 1))
     {
@@ -498,7 +499,7 @@ public:
     // 0 when the record cannot be written.
     quint64 size()
     {
-        const quint64 count = m_data.tiles ? quint64(m_data.tiles->size()) : 0;
+        const quint64 count = m_tiles ? quint64(m_tiles->size()) : 0;
         const quint64 threads = CatalogCodecRanges::threadsFor(count);
         m_parts.assign(threads, {});
         std::vector<std::vector<Ref>> made(threads);
@@ -508,7 +509,7 @@ public:
                 Held dropped;
                 makeRoom(builder, dropped);
                 made[part].reserve(end - begin);
-                encodePart(builder, m_kept, m_data, begin, end, [&](Ref ref) {
+                encodePart(builder, m_kept, *m_tiles, begin, end, [&](Ref ref) {
                     made[part].push_back(ref);
                     if (builder.bytesHeld() >= m_pieceBytes)
                         builder.take(dropped.bytes, dropped.offsets);
@@ -538,7 +539,7 @@ public:
         Builder root { Ref(objects) };
         Ref top = 0;
         try {
-            top = Encoder(root, m_kept).root(m_data, m_data.tiles ? &tiles : nullptr);
+            top = Encoder(root, m_kept).root(m_data, m_tiles ? &tiles : nullptr);
         } catch (const Unwritable&) {
             return 0;
         }
@@ -557,7 +558,7 @@ public:
 
     bool pass(const CatalogBytes::Put& put)
     {
-        const quint64 count = m_data.tiles ? quint64(m_data.tiles->size()) : 0;
+        const quint64 count = m_tiles ? quint64(m_tiles->size()) : 0;
         const quint64 threads = m_parts.size();
         std::atomic<bool> stopped = false;
         inParts(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
@@ -573,7 +574,7 @@ public:
                     stopped = true;
                 objects += held.offsets.size();
             };
-            encodePart(builder, m_kept, m_data, begin, end, [&](Ref) {
+            encodePart(builder, m_kept, *m_tiles, begin, end, [&](Ref) {
                 if (builder.bytesHeld() >= m_pieceBytes)
                     handOut();
                 return !stopped;
@@ -651,7 +652,9 @@ private:
         return put(m_tableAt + objectAt * quint64(m_offsetSize), table.data(), table.size());
     }
 
+    // The root record, without its items.
     const CatalogData m_data;
+    const std::optional<CatalogTileSource> m_tiles;
     const Node* const m_kept;
     const size_t m_pieceBytes;
     std::vector<Placed> m_parts;
@@ -667,7 +670,18 @@ private:
 
 CatalogBytes encodeStreamed(CatalogData data, const KeptFields* kept, size_t pieceBytes)
 {
-    auto stream = std::make_shared<Stream>(std::move(data), kept, pieceBytes);
+    std::optional<CatalogTileSource> tiles;
+    if (data.tiles)
+        tiles = CatalogTileSource::of(std::move(*data.tiles));
+    data.tiles.reset();
+    return encodeStreamed(std::move(data), std::move(tiles), kept, pieceBytes);
+}
+
+CatalogBytes encodeStreamed(
+    CatalogData root, std::optional<CatalogTileSource> tiles, const KeptFields* kept, size_t pieceBytes)
+{
+    root.tiles.reset();
+    auto stream = std::make_shared<Stream>(std::move(root), std::move(tiles), kept, pieceBytes);
     return CatalogBytes([stream] { return stream->size(); },
         [stream](const CatalogBytes::Put& put) { return stream->pass(put); });
 }

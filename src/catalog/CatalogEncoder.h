@@ -2,10 +2,13 @@
 
 #include "catalog/CatalogBytes.h"
 #include "catalog/CatalogData.h"
+#include "catalog/CatalogTileSource.h"
 #include "catalog/KeptFields.h"
 #include "platform/BinaryPlistBuilder.h"
 
 #include <QByteArray>
+
+#include <optional>
 
 namespace vt {
 
@@ -26,6 +29,10 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
 // outlive it.
 inline constexpr size_t kPieceBytes = size_t(512) << 10;
 CatalogBytes encodeStreamed(CatalogData data, const KeptFields* kept, size_t pieceBytes = kPieceBytes);
+// The same with the items made by `tiles` as they are encoded (no "tiles"
+// key when none); `root.tiles` is not read.
+CatalogBytes encodeStreamed(CatalogData root, std::optional<CatalogTileSource> tiles, const KeptFields* kept,
+    size_t pieceBytes = kPieceBytes);
 
 // Whether encode() puts back all of `kept`.
 bool keepsInPlace(const KeptFields& kept);

@@ -184,12 +184,11 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
     return kept->restore(pieces.bytes(), KeptFields::catalogOpenEnded());
 }
 
-CatalogBytes encodeStreamed(const CatalogData& data, const KeptFields* kept)
+namespace {
+
+CatalogBytes streamedInPlace(const CatalogData& root, std::optional<CatalogTileSource> tiles, const KeptFields* kept)
 {
-    // Kept content the encoder cannot put back is restored into the whole file.
-    if (!keptInPlace(kept))
-        return CatalogBytes([data, kept] { return encodeInPieces(data, kept); });
-    CatalogBytes made = CatalogCodec::encodeStreamed(withVersions(data), kept);
+    CatalogBytes made = CatalogCodec::encodeStreamed(withVersions(root), std::move(tiles), kept);
     return CatalogBytes(
         [made] {
             const quint64 size = made.size();
@@ -198,6 +197,30 @@ CatalogBytes encodeStreamed(const CatalogData& data, const KeptFields* kept)
             return size;
         },
         [made](const CatalogBytes::Put& put) { return made.handOut(put); });
+}
+
+} // namespace
+
+CatalogBytes encodeStreamed(const CatalogData& data, const KeptFields* kept)
+{
+    // Kept content the encoder cannot put back is restored into the whole file.
+    if (!keptInPlace(kept))
+        return CatalogBytes([data, kept] { return encodeInPieces(data, kept); });
+    std::optional<CatalogTileSource> tiles;
+    if (data.tiles)
+        tiles = CatalogTileSource::of(*data.tiles);
+    return streamedInPlace(data, std::move(tiles), kept);
+}
+
+CatalogBytes encodeStreamed(const CatalogData& root, const CatalogTileSource& tiles, const KeptFields* kept)
+{
+    if (!keptInPlace(kept))
+        return CatalogBytes([root, tiles, kept] {
+            CatalogData data = root;
+            data.tiles = tiles.list();
+            return encodeInPieces(data, kept);
+        });
+    return streamedInPlace(root, tiles, kept);
 }
 
 } // namespace vt::CatalogFormat

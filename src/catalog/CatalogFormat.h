@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogBytes.h"
 #include "catalog/CatalogData.h"
+#include "catalog/CatalogTileSource.h"
 #include "catalog/CatalogError.h"
 #include "platform/BinaryPlistBuilder.h"
 #include "platform/PlistValue.h"
@@ -73,6 +74,9 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
 // held at once (unless kept content must be restored into it whole). Its
 // size() throws EncodeError. `kept` must outlive it.
 CatalogBytes encodeStreamed(const CatalogData& data, const KeptFields* kept = nullptr);
+// The same with the items made by `tiles` as they are written (`root.tiles`
+// is not read), so that they are never all held at once either.
+CatalogBytes encodeStreamed(const CatalogData& root, const CatalogTileSource& tiles, const KeptFields* kept);
 
 } // namespace CatalogFormat
 } // namespace vt

@@ -40,7 +40,36 @@ template <class T> QList<T> sortedList(const QSet<T>& set)
     return list;
 }
 
-CatalogTile tileOf(const ImageLibrary& library, const ImageAsset& asset, const ImageLibrary::IDSet& stopped)
+// What a tile reads of the library besides its item, copied when a save
+// begins: the copies share the library's tables until it changes them.
+struct TileState {
+    ImageLibrary::IDMap<MetaFieldSet> pendingEmbedFields;
+    ImageLibrary::IDSet hidden;
+    ImageLibrary::IDMap<int> ratings;
+    ImageLibrary::IDMap<QString> captions;
+    QHash<MetaField, ImageLibrary::IDMap<QString>> texts;
+    QHash<MetaField, ImageLibrary::IDMap<QStringList>> lists;
+    ImageLibrary::IDMap<QList<ShownPlace>> places;
+    ImageLibrary::IDMap<int> orientations;
+    QSet<QUuid> provisional;
+    ImageLibrary::IDSet stopped;
+
+    explicit TileState(const ImageLibrary& library)
+        : pendingEmbedFields(library.pendingEmbedFields.get())
+        , hidden(library.individuallyHiddenIDs.get())
+        , ratings(library.editedRatings.get())
+        , captions(library.editedCaptions.get())
+        , texts(library.editedTextFields.get())
+        , lists(library.editedListFields.get())
+        , places(library.editedLocationShown.get())
+        , orientations(library.editedOrientations.get())
+        , provisional(library.thumbnailStore.provisionalIDs)
+        , stopped(library.stoppedIDs)
+    {
+    }
+};
+
+CatalogTile tileOf(const TileState& state, const ImageAsset& asset)
 {
     const QUuid& id = asset.id();
     CatalogTile tile;
@@ -52,7 +81,7 @@ CatalogTile tileOf(const ImageLibrary& library, const ImageAsset& asset, const I
         tile.relocationDeclined = true;
     if (asset.label())
         tile.label = LabelColors::rawValue(*asset.label());
-    const MetaFieldSet pending = library.pendingEmbedFields.get().value(id);
+    const MetaFieldSet pending = state.pendingEmbedFields.value(id);
     if (!pending.isEmpty()) {
         tile.needsEmbed = true;
         QStringList names;
@@ -61,25 +90,22 @@ CatalogTile tileOf(const ImageLibrary& library, const ImageAsset& asset, const I
         names.sort();
         tile.pendingEmbedFields = names;
     }
-    if (library.individuallyHiddenIDs.get().contains(id))
+    if (state.hidden.contains(id))
         tile.hidden = true;
-    if (auto it = library.editedRatings.get().constFind(id); it != library.editedRatings.get().constEnd())
+    if (auto it = state.ratings.constFind(id); it != state.ratings.constEnd())
         tile.editedRating = *it;
-    if (auto it = library.editedCaptions.get().constFind(id); it != library.editedCaptions.get().constEnd())
+    if (auto it = state.captions.constFind(id); it != state.captions.constEnd())
         tile.editedCaption = *it;
     QMap<QString, QString> texts;
-    for (auto field = library.editedTextFields.get().cbegin(); field != library.editedTextFields.get().cend();
-         ++field)
+    for (auto field = state.texts.cbegin(); field != state.texts.cend(); ++field)
         if (auto it = field->constFind(id); it != field->constEnd())
             texts.insert(MetaFields::rawValue(field.key()), *it);
     if (!texts.isEmpty())
         tile.editedFields = texts;
-    if (auto it = library.editedLocationShown.get().constFind(id);
-        it != library.editedLocationShown.get().constEnd())
+    if (auto it = state.places.constFind(id); it != state.places.constEnd())
         tile.editedLocationShown = *it;
     QMap<QString, QStringList> lists;
-    for (auto field = library.editedListFields.get().cbegin(); field != library.editedListFields.get().cend();
-         ++field)
+    for (auto field = state.lists.cbegin(); field != state.lists.cend(); ++field)
         if (auto it = field->constFind(id); it != field->constEnd())
             lists.insert(MetaFields::rawValue(field.key()), *it);
     if (!lists.isEmpty())
@@ -87,13 +113,12 @@ CatalogTile tileOf(const ImageLibrary& library, const ImageAsset& asset, const I
     if (asset.mediaKind() == MediaKind::video)
         tile.mediaKind = MediaKind(MediaKind::video).rawValue();
     tile.fileStamp = asset.fileStamp();
-    if (auto it = library.editedOrientations.get().constFind(id);
-        it != library.editedOrientations.get().constEnd())
+    if (auto it = state.orientations.constFind(id); it != state.orientations.constEnd())
         tile.editedOrientation = *it;
     tile.noPicture = asset.noPicture();
-    if (library.thumbnailStore.provisionalIDs.contains(id))
+    if (state.provisional.contains(id))
         tile.sharpenPreview = true;
-    if (stopped.contains(id))
+    if (state.stopped.contains(id))
         tile.addStopped = true;
     tile.contentType = asset.contentType();
     return tile;
@@ -308,7 +333,23 @@ bool holdsWindow(const CatalogData& data, const WindowPlace& window)
         && data.windowDisplayFrame == rectList(window.display->frame);
 }
 
+CatalogTileSource tiles(const ImageLibrary& library)
+{
+    auto state = std::make_shared<const TileState>(library);
+    const ImageLibrary::Items items = library.assets.get();
+    return CatalogTileSource(items.size(),
+        [state = std::move(state), items](qsizetype i) { return tileOf(*state, items.at(i)); });
+}
+
 CatalogData build(const ImageLibrary& library, const std::optional<QString>& catalogID,
+    const std::optional<WindowPlace>& window)
+{
+    CatalogData data = buildRoot(library, catalogID, window);
+    data.tiles = tiles(library).list();
+    return data;
+}
+
+CatalogData buildRoot(const ImageLibrary& library, const std::optional<QString>& catalogID,
     const std::optional<WindowPlace>& window)
 {
     CatalogData data;
@@ -323,12 +364,6 @@ CatalogData build(const ImageLibrary& library, const std::optional<QString>& cat
     for (const AccessRoot& root : library.accessRoots())
         roots.append({ root.bookmark, root.path });
     data.accessRoots = roots;
-
-    // Each tile reads the library only, on several threads.
-    const ImageLibrary::IDSet& stopped = library.stoppedIDs;
-    const ImageLibrary::Items& items = library.assets.get();
-    data.tiles = listInParts<CatalogTile>(
-        items.size(), 4096, [&](qsizetype i) { return tileOf(library, items.at(i), stopped); });
 
     if (library.sortField.get())
         data.sortFieldRaw = SortFields::rawValue(*library.sortField.get());

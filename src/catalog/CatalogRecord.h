@@ -2,6 +2,7 @@
 
 #include "adding/AddRecordStore.h"
 #include "catalog/CatalogData.h"
+#include "catalog/CatalogTileSource.h"
 #include "catalog/PendingOpen.h"
 #include "library/AccessRoot.h"
 #include "library/ImageLibrary.h"
@@ -100,6 +101,12 @@ struct Applying {
 // document's. Changes nothing.
 CatalogData build(const ImageLibrary& library, const std::optional<QString>& catalogID,
     const std::optional<WindowPlace>& window);
+// The same record without its items (`tiles` unset), and the items as they
+// are now, made later from a snapshot of the library taken here, on any
+// thread. Main thread.
+CatalogData buildRoot(const ImageLibrary& library, const std::optional<QString>& catalogID,
+    const std::optional<WindowPlace>& window);
+CatalogTileSource tiles(const ImageLibrary& library);
 
 // Whether the record holds the window place as build() would store it.
 bool holdsWindow(const CatalogData& data, const WindowPlace& window);

@@ -6,6 +6,7 @@
 #include "platform/InParts.h"
 #include "platform/RecordCompare.h"
 
+#include <memory>
 #include <vector>
 
 namespace vt::CatalogSaveModel {
@@ -112,54 +113,83 @@ TileContent content(const CatalogTile& tile)
     return result;
 }
 
-Baseline baseline(const std::optional<CatalogData>& data)
+namespace {
+
+// What the baseline takes of one tile beyond its id and place; none for most.
+struct SavedTile {
+    std::optional<TileContent> content;
+    std::optional<AssetMetadata> meta;
+    std::optional<SavedEmbed> embed;
+};
+
+// `tiles` is a list or a CatalogTileSource: each tile is read once, on
+// several threads, and only what the baseline keeps outlives it.
+template <class Tiles> Baseline baselineOf(const Tiles& tiles)
 {
     Baseline result;
-    if (!data || !data->tiles)
-        return result;
-    const QList<CatalogTile>& tiles = *data->tiles;
-    result.order.resize(tiles.size());
-    result.places.resize(tiles.size());
-    // Each tile alone on several threads; the sets are filled in the tiles' order.
-    std::vector<std::optional<TileContent>> annotated(std::size_t(tiles.size()));
+    const qsizetype count = tiles.size();
+    result.order.resize(count);
+    result.places.resize(count);
+    std::vector<std::unique_ptr<SavedTile>> saved(static_cast<std::size_t>(count));
     std::optional<QUuid>* order = result.order.data();
     quint64* places = result.places.data();
-    inParts(tiles.size(), 4096, [&](qsizetype from, qsizetype to) {
+    inParts(count, 4096, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             const CatalogTile& tile = tiles.at(i);
             order[i] = parseID(tile.id);
             places[i] = placeHash(tile.path, tile.identity);
             if (!order[i])
                 continue;
-            TileContent saved = content(tile);
-            if (!(saved == TileContent::empty()))
-                annotated[std::size_t(i)] = std::move(saved);
+            SavedTile kept;
+            if (tile.needsEmbed || tile.pendingEmbedFields)
+                kept.embed = SavedEmbed { tile.needsEmbed, tile.pendingEmbedFields };
+            TileContent annotations = content(tile);
+            if (!(annotations == TileContent::empty())) {
+                kept.content = std::move(annotations);
+                kept.meta = tile.metadata;
+            }
+            if (kept.content || kept.embed)
+                saved[std::size_t(i)] = std::make_unique<SavedTile>(std::move(kept));
         }
     });
-    for (qsizetype i = 0; i < tiles.size(); ++i) {
-        const CatalogTile& tile = tiles.at(i);
-        if (order[i] && (tile.needsEmbed || tile.pendingEmbedFields))
-            result.embeds.insert(*order[i], SavedEmbed { tile.needsEmbed, tile.pendingEmbedFields });
-    }
-    for (qsizetype i = 0; i < tiles.size(); ++i) {
-        std::optional<TileContent>& saved = annotated[std::size_t(i)];
-        if (!saved)
+    // The sets are filled in the tiles' order.
+    for (qsizetype i = 0; i < count; ++i)
+        if (const SavedTile* tile = saved[std::size_t(i)].get(); tile && tile->embed)
+            result.embeds.insert(*order[i], *tile->embed);
+    for (qsizetype i = 0; i < count; ++i) {
+        SavedTile* tile = saved[std::size_t(i)].get();
+        if (!tile || !tile->content)
             continue;
         const QUuid& id = *order[i];
-        result.annotated.insert(id, std::move(*saved));
+        result.annotated.insert(id, std::move(*tile->content));
         result.annotatedIDs.insert(id);
-        if (const std::optional<AssetMetadata>& metadata = tiles.at(i).metadata)
-            result.savedMeta.insert(id, *metadata);
+        if (tile->meta)
+            result.savedMeta.insert(id, std::move(*tile->meta));
     }
+    saved.clear();
     // Told from the set, not the tile, so that an id saved twice reads the same at both places.
-    result.annotatedAt.resize(std::size_t(tiles.size()));
+    result.annotatedAt.resize(std::size_t(count));
     char* const annotatedAt = result.annotatedAt.data();
     const QSet<QUuid>& ids = result.annotatedIDs;
-    inParts(tiles.size(), 4096, [&](qsizetype from, qsizetype to) {
+    inParts(count, 4096, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
             annotatedAt[i] = order[i] && ids.contains(*order[i]);
     });
     return result;
+}
+
+} // namespace
+
+Baseline baseline(const std::optional<CatalogData>& data)
+{
+    if (!data || !data->tiles)
+        return {};
+    return baselineOf(*data->tiles);
+}
+
+Baseline baseline(const CatalogTileSource& tiles)
+{
+    return baselineOf(tiles);
 }
 
 TileSig sig(const QString& id, const TileContent& content, const ExtendedMetadata* ext)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CatalogData.h"
+#include "catalog/CatalogTileSource.h"
 #include "library/AssetMetadata.h"
 #include "library/ShownPlace.h"
 #include "platform/FileIdentity.h"
@@ -84,6 +85,7 @@ quint64 placeHash(const QString& path, const std::optional<FileIdentity>& identi
 
 TileContent content(const CatalogTile& tile);
 Baseline baseline(const std::optional<CatalogData>& data);
+Baseline baseline(const CatalogTileSource& tiles);
 TileSig sig(const QString& id, const TileContent& content, const ExtendedMetadata* ext);
 bool hasRealChanges(const QHash<QUuid, Current>& current, const Baseline& baseline);
 CatalogData quietMerge(

@@ -724,8 +724,9 @@ TEST(CatalogCodecStreamedTest, TheStreamedFileIsTheWholeFileByteForByte)
                         std::count(laid.given.begin(), laid.given.end(), 1), qsizetype(laid.given.size()));
                     // An item's objects and the root's list of items are the largest that will not split.
                     EXPECT_LE(laid.largest, std::max<size_t>(pieceBytes + 8192, 4 * size_t(count) + 4096));
-                    if (pieceBytes == 1 && count > 0)
+                    if (pieceBytes == 1 && count > 0) {
                         EXPECT_GT(laid.pieces, size_t(count));
+                    }
                 }
             }
         }
@@ -734,6 +735,27 @@ TEST(CatalogCodecStreamedTest, TheStreamedFileIsTheWholeFileByteForByte)
     const CatalogCodec::Decoding decoding = everyKindOfField(3000);
     const Laid laid = lay(CatalogFormat::encodeStreamed(decoding.data, decoding.kept.get()));
     EXPECT_TRUE(laid.bytes == CatalogFormat::encode(decoding.data, decoding.kept.get()));
+}
+
+// Items made as they are written give the file of the record that holds
+// them, with kept content the encoder puts back and with content restored
+// into the whole file; the root's own list is not read.
+TEST_F(CatalogCodecTest, ItemsMadeAsTheyAreWrittenGiveTheSameFile)
+{
+    for (const char* name : { "keptTile", "keptEditedPlace" }) {
+        const CatalogFormat::Loaded loaded = CatalogFormat::load(fixture(QString::fromLatin1(name)));
+        ASSERT_TRUE(loaded.kept && loaded.data.tiles) << name;
+        CatalogData root = loaded.data;
+        CatalogTile stray;
+        stray.id = QStringLiteral("not read");
+        stray.path = QStringLiteral("/stray.jpg");
+        root.tiles = QList<CatalogTile> { stray };
+        const CatalogBytes streamed
+            = CatalogFormat::encodeStreamed(root, CatalogTileSource::of(*loaded.data.tiles), loaded.kept.get());
+        const Laid laid = lay(streamed);
+        EXPECT_TRUE(laid.done) << name;
+        EXPECT_TRUE(laid.bytes == CatalogFormat::encode(loaded.data, loaded.kept.get())) << name;
+    }
 }
 
 // A pass whose taker stops it ends without handing out the rest; kept

@@ -247,6 +247,51 @@ TEST(CatalogRecordTest, RecordOfItemsAndTheirEdits)
     EXPECT_EQ(data.hiddenLabelClasses, (QList<qint64> { 0, 4, 9 }));
 }
 
+// A save makes its items while it writes: they are the library's as the save
+// began, whatever the library has changed since.
+TEST(CatalogRecordTest, TheItemsOfASaveAreTheLibrarysAsTheSaveBegan)
+{
+    ImageLibrary library;
+    ImageAsset photo = item(QStringLiteral("/p/a.jpg"));
+    const ImageAsset movie = item(QStringLiteral("/p/b.mov"), MediaKind::video);
+    library.assets.set({ photo, movie });
+    library.pendingEmbedFields.set({ { photo.id(), { MetaField::rating } } });
+    library.editedRatings.set({ { photo.id(), 3 } });
+    library.editedCaptions.set({ { movie.id(), QStringLiteral("dusk") } });
+    library.editedTextFields.set({ { MetaField::title, { { photo.id(), QStringLiteral("T") } } } });
+    library.editedListFields.set({ { MetaField::keywords, { { movie.id(), QStringList { "k" } } } } });
+    ShownPlace oslo;
+    oslo.city = QStringLiteral("Oslo");
+    library.editedLocationShown.set({ { photo.id(), { oslo } } });
+    library.editedOrientations.set({ { movie.id(), 6 } });
+    library.thumbnailStore.provisionalIDs = { photo.id() };
+    const CatalogData began = CatalogRecord::build(library, std::nullopt, std::nullopt);
+    const CatalogTileSource tiles = CatalogRecord::tiles(library);
+
+    photo.setLabel(LabelColor::red);
+    library.assets.set({ photo, movie, item(QStringLiteral("/p/c.jpg")) });
+    library.pendingEmbedFields.set({ { movie.id(), { MetaField::caption } } });
+    library.individuallyHiddenIDs.set({ photo.id() });
+    library.editedRatings.set({ { photo.id(), 5 }, { movie.id(), 1 } });
+    library.editedCaptions.set({});
+    library.editedTextFields.set({});
+    library.editedListFields.set({ { MetaField::keywords, { { photo.id(), QStringList { "j" } } } } });
+    library.editedLocationShown.set({});
+    library.editedOrientations.set({ { photo.id(), 3 } });
+    library.thumbnailStore.provisionalIDs = { movie.id() };
+    library.stoppedIDs = { photo.id() };
+
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles.list(), *began.tiles);
+    EXPECT_EQ(tiles.at(0).editedRating, 3);
+    EXPECT_FALSE(tiles.at(0).label);
+    const CatalogData now = CatalogRecord::build(library, std::nullopt, std::nullopt);
+    EXPECT_EQ(now.tiles->at(0).editedRating, 5);
+    EXPECT_EQ(now.tiles->at(0).hidden, true);
+    EXPECT_EQ(now.tiles->at(0).addStopped, true);
+    EXPECT_EQ(now.tiles->at(1).pendingEmbedFields, QStringList { "caption" });
+}
+
 // Records what the library holds whenever one of the opening's passes runs.
 struct PassLog {
     QStringList calls;
