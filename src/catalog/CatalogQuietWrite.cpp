@@ -5,7 +5,6 @@
 #include "adding/PackageDate.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogPackage.h"
-#include "catalog/CatalogRecord.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/CatalogWriter.h"
 #include "catalog/Identity.h"
@@ -58,44 +57,34 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
     // A package changed since is not written quietly (the write would refuse it anyway).
     if (!catalog.m_diskStamp || CatalogStamp::of(url) != catalog.m_diskStamp)
         return;
-    // The saved items as the baseline of the change check remembers them, made
-    // as they are written; only when it cannot tell them all are they read
-    // back from the package.
-    const CatalogData currentRoot = catalog.currentCatalogRoot();
-    const CatalogTileSource currentTiles = CatalogRecord::tiles(lib);
-    QList<QUuid> currentIDs;
-    currentIDs.reserve(lib.assets->size());
-    for (const ImageAsset& asset : lib.assets.get())
-        currentIDs.append(asset.id());
-    std::optional<CatalogSaveModel::QuietRecord> merged = CatalogSaveModel::quietMergeFromBaseline(
-        *catalog.m_lastSavedData, currentRoot, currentTiles, currentIDs, catalog.m_changes.baseline(), embedded);
-    // The ids of the merged items, for the pictures that go with them.
-    QSet<QString> items;
-    if (merged) {
-        for (const QUuid& each : std::as_const(merged->ids))
-            items.insert(uuidText(each));
+    // The saved items as the baseline of the change check remembers them; only
+    // when it cannot tell them all are they read back from the package.
+    CatalogData current = catalog.currentCatalogData();
+    std::optional<CatalogData> fromBaseline = CatalogSaveModel::quietMergeFromBaseline(
+        *catalog.m_lastSavedData, current, catalog.m_changes.baseline(), embedded);
+    CatalogData merged;
+    if (fromBaseline) {
+        merged = std::move(*fromBaseline);
     } else {
         const std::optional<CatalogData> lastSaved = savedRecordOnDisk(catalog, url);
         if (!lastSaved)
             return;
-        CatalogData current = currentRoot;
-        current.tiles = currentTiles.list();
-        CatalogData record = CatalogSaveModel::quietMerge(*lastSaved, current, embedded);
-        if (record.tiles)
-            for (const CatalogTile& tile : std::as_const(*record.tiles))
-                items.insert(tile.id.toUpper());
-        merged = CatalogSaveModel::QuietRecord {};
-        if (record.tiles)
-            merged->tiles = CatalogTileSource::of(std::move(*record.tiles));
-        record.tiles.reset();
-        merged->root = std::move(record);
+        merged = CatalogSaveModel::quietMerge(*lastSaved, current, embedded);
     }
     // A catalog given an identifier of its own at opening keeps it in what it writes.
     if (catalog.m_catalogID)
-        merged->root.catalogID = catalog.m_catalogID;
+        merged.catalogID = catalog.m_catalogID;
+    // The ids of the merged items, for the pictures that go with them.
+    auto itemsOf = [](const CatalogData& record) {
+        QSet<QString> items;
+        if (record.tiles)
+            for (const CatalogTile& tile : std::as_const(*record.tiles))
+                items.insert(tile.id.toUpper());
+        return items;
+    };
     catalog.m_quietOverride = merged;
 
-    const std::optional<QString> id = catalog.m_catalogID ? catalog.m_catalogID : merged->root.catalogID;
+    const std::optional<QString> id = catalog.m_catalogID ? catalog.m_catalogID : merged.catalogID;
     if (CatalogWriter::canWriteInPlace(url) && id) {
         std::lock_guard lock(catalog.writeLock());
         // Only the pictures of the items the merged record keeps: a picture of
@@ -103,7 +92,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         // a kept item must not lose its picture.
         CatalogThumbnails::SaveSnapshot store = CatalogThumbnails::snapshot(lib.thumbnailStore);
         if (!store.writes.isEmpty() || !store.deletes.isEmpty())
-            store = CatalogThumbnails::keptOnly(store, items);
+            store = CatalogThumbnails::keptOnly(store, itemsOf(merged));
         CatalogWriteFiles files;
         CatalogThumbnails::addTo(files, store);
         files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
@@ -118,7 +107,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
                 stamp = CatalogWriter::writeInPlace(files, url,
-                    merged->bytes(catalog.m_keptFields.get()), catalog.m_writerCalls);
+                    CatalogFormat::encodeStreamed(merged, catalog.m_keptFields.get()), catalog.m_writerCalls);
                 written = true;
             } catch (...) {
                 // Dropped: a quiet write never troubles the user.
@@ -131,7 +120,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
             catalog.m_quietDirty = false;
         }
     } else {
-        catalog.m_quietItems = items;
+        catalog.m_quietItems = itemsOf(merged);
         std::lock_guard lock(catalog.writeLock());
         bool written = false;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
