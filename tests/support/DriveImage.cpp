@@ -82,7 +82,14 @@ DriveImage::DriveImage(const QString& image)
 
 DriveImage::~DriveImage()
 {
-    unmount();
+    // The application may still be reading the drive as a test ends (a folder
+    // walked for its watches): a busy drive is tried again, then let go
+    // lazily, so that it never stays mounted in the test's folder.
+    if (!unmount().isEmpty() && !m_mountPoint.isEmpty()) {
+        waitUntil([&] { return unmount().isEmpty() || m_mountPoint.isEmpty(); }, std::chrono::seconds(10));
+        if (!m_mountPoint.isEmpty())
+            run(QStringLiteral("umount"), { QStringLiteral("-l"), m_mountPoint });
+    }
     if (!m_device.isEmpty())
         run(QStringLiteral("losetup"), { QStringLiteral("-d"), m_device });
 }
