@@ -186,9 +186,9 @@ BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* ke
 
 namespace {
 
-CatalogBytes streamedInPlace(const CatalogData& root, std::optional<CatalogTileSource> tiles, const KeptFields* kept)
+// The bytes as made, with a size that throws when they cannot be written.
+CatalogBytes orUnwritable(CatalogBytes made)
 {
-    CatalogBytes made = CatalogCodec::encodeStreamed(withVersions(root), std::move(tiles), kept);
     return CatalogBytes(
         [made] {
             const quint64 size = made.size();
@@ -206,10 +206,7 @@ CatalogBytes encodeStreamed(const CatalogData& data, const KeptFields* kept)
     // Kept content the encoder cannot put back is restored into the whole file.
     if (!keptInPlace(kept))
         return CatalogBytes([data, kept] { return encodeInPieces(data, kept); });
-    std::optional<CatalogTileSource> tiles;
-    if (data.tiles)
-        tiles = CatalogTileSource::of(*data.tiles);
-    return streamedInPlace(data, std::move(tiles), kept);
+    return orUnwritable(CatalogCodec::encodeStreamed(withVersions(data), kept));
 }
 
 CatalogBytes encodeStreamed(const CatalogData& root, const CatalogTileSource& tiles, const KeptFields* kept)
@@ -220,7 +217,7 @@ CatalogBytes encodeStreamed(const CatalogData& root, const CatalogTileSource& ti
             data.tiles = tiles.list();
             return encodeInPieces(data, kept);
         });
-    return streamedInPlace(root, tiles, kept);
+    return orUnwritable(CatalogCodec::encodeStreamed(withVersions(root), tiles, kept));
 }
 
 } // namespace vt::CatalogFormat

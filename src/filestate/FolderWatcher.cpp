@@ -71,6 +71,13 @@ struct FolderWatcher::State {
     std::mutex askedLock;
     std::optional<std::pair<QStringList, std::function<void()>>> asked;
 
+    // Wakes the reading thread to look at `stopped` and `asked`.
+    void wakeReader() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+    }
+
     ~State()
     {
         if (inotify >= 0)
@@ -381,8 +388,7 @@ void FolderWatcher::watch(const QStringList& folders, std::function<void()> done
         const std::lock_guard<std::mutex> lock(m_state->askedLock);
         m_state->asked = std::make_pair(folders, std::move(done));
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_state->wake, &one, sizeof one);
+    m_state->wakeReader();
 }
 
 const QStringList& FolderWatcher::watchedPaths() const
@@ -396,8 +402,7 @@ void FolderWatcher::stop()
     if (!m_state)
         return;
     m_state->stopped = true;
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_state->wake, &one, sizeof one);
+    m_state->wakeReader();
     if (m_state->reader.joinable())
         m_state->reader.join();
     m_state->self.reset();
