@@ -130,25 +130,34 @@ TEST(ChildProcessTest, DestroyingDoesNotWaitForAChildStuckOnAShareThatDoesNotAns
         GTEST_SKIP() << share.skipReason().toStdString();
     share.hang();
     auto process = std::make_unique<ChildProcess>();
-    ASSERT_TRUE(process->start(QStringLiteral("/usr/bin/stat"), { share.mountPoint() + QStringLiteral("/a.jpg") }));
+    ASSERT_TRUE(
+        process->start(QStringLiteral("/usr/bin/stat"), { share.mountPoint() + QStringLiteral("/a.jpg") }));
     const pid_t pid = process->pid();
-    // The child waits in the share's own answer.
-    const auto waitsInTheShare = [pid] {
-        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
-        return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("request_wait_answer");
+    // Where the child is, for a failure's message: its state and the kernel call it waits in.
+    const auto seen = [pid] {
+        QByteArray seen;
+        for (const char* name : { "stat", "wchan" }) {
+            QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+            seen += name + QByteArray(": ")
+                + (file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : "gone") + '\n';
+        }
+        return seen.toStdString();
     };
-    ASSERT_TRUE(test::waitUntil(waitsInTheShare));
+    // The share holds the child's call: the request has reached the share, so
+    // no signal ends the child before the share answers. (The kernel's name for
+    // that wait differs between versions; the share's own word does not.)
+    ASSERT_TRUE(test::waitUntil([&] { return share.heldACall(); })) << seen();
 
     std::atomic<bool> destroyed = false;
     std::thread owner([&] {
         process.reset();
         destroyed = true;
     });
-    EXPECT_TRUE(test::waitUntil([&] { return destroyed.load(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(test::waitUntil([&] { return destroyed.load(); }, std::chrono::seconds(30))) << seen();
     EXPECT_TRUE(share.isHung());
     share.answer();
     owner.join();
-    EXPECT_TRUE(test::waitUntil([pid] { return ::kill(pid, 0) != 0; })); // killed and reaped
+    EXPECT_TRUE(test::waitUntil([pid] { return ::kill(pid, 0) != 0; })) << seen(); // killed and reaped
 }
 
 TEST(ChildProcessTest, SignalEndsTheChild)
@@ -244,8 +253,7 @@ TEST(ChildProcessTest, ChildEndsWhenTheApplicationIsKilled)
 
         ::kill(pid_t(parent.processId()), signalNumber);
         ASSERT_TRUE(parent.waitForFinished(10000)) << signalNumber;
-        EXPECT_TRUE(test::waitUntil([&] { return test::processGone(child); }))
-            << signalNumber;
+        EXPECT_TRUE(test::waitUntil([&] { return test::processGone(child); })) << signalNumber;
         ::kill(pid_t(child), SIGKILL);
     }
 }
