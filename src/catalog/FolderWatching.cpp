@@ -64,7 +64,7 @@ FolderWatching::FolderWatching(ImageLibrary& library, Seams seams)
                 [this] {
                     m_awaitedQueued = false;
                     if (m_folders)
-                        watchExactly(*m_folders + awaitedFiles(*m_folders));
+                        watchExactly(*m_folders + filesToWatch(*m_folders));
                 },
                 Qt::QueuedConnection);
         },
@@ -105,7 +105,28 @@ void FolderWatching::restart()
 void FolderWatching::applyWatchFolders(const QStringList& folders)
 {
     m_folders = folders;
-    watchExactly(folders + awaitedFiles(folders));
+    watchExactly(folders + filesToWatch(folders));
+}
+
+QStringList FolderWatching::filesToWatch(const QStringList& folders)
+{
+    const QStringList awaited = awaitedFiles(folders);
+    for (const QString& path : std::as_const(m_awaited))
+        if (!awaited.contains(path) && !m_noLongerAwaited.contains(path))
+            m_noLongerAwaited << path;
+    m_awaited = awaited;
+    const auto covered = [&folders](const QString& path) {
+        return std::any_of(folders.cbegin(), folders.cend(),
+            [&path](const QString& folder) { return PathText::isInside(path, folder); });
+    };
+    // Once the folders cover a file put back, they tell of it.
+    m_noLongerAwaited.erase(
+        std::remove_if(m_noLongerAwaited.begin(), m_noLongerAwaited.end(), covered), m_noLongerAwaited.end());
+    QStringList files = awaited;
+    for (const QString& path : std::as_const(m_noLongerAwaited))
+        if (!files.contains(path))
+            files << path;
+    return files;
 }
 
 QStringList FolderWatching::awaitedFiles(const QStringList& folders) const
@@ -163,6 +184,8 @@ void FolderWatching::stop()
     ++m_foldersRun;
     m_starting.reset();
     m_folders.reset();
+    m_awaited.clear();
+    m_noLongerAwaited.clear();
     stopWatcher(m_watcher);
     m_catchUp.stop();
 }

@@ -56,9 +56,9 @@ public:
     // applies them.
     void restart();
     // Watches these folders, and the files of the last Move to Trash that
-    // another program may put back where no folder watched covers them:
-    // nothing happens when the watcher watches them already or is being made
-    // for them.
+    // another program or an undo may put back where no folder watched covers
+    // them: nothing happens when the watcher watches them already or is being
+    // made for them.
     void applyWatchFolders(const QStringList& folders);
     void stop();
     // The folders watched now; empty when nothing is watched.
@@ -79,6 +79,10 @@ public:
 private:
     // The files of the last Move to Trash not yet back, outside `folders`.
     QStringList awaitedFiles(const QStringList& folders) const;
+    // The awaited files, and those no longer awaited that `folders` do not
+    // cover: an undo puts a file back after it leaves the awaited list, and
+    // its folders are worked out again only at the next restart.
+    QStringList filesToWatch(const QStringList& folders);
     void watchExactly(const QStringList& paths);
 
     ImageLibrary& m_library;
@@ -88,6 +92,8 @@ private:
     // The folders last applied, before the awaited files are added; none
     // before the first and after stop().
     std::optional<QStringList> m_folders;
+    QStringList m_awaited;
+    QStringList m_noLongerAwaited;
     Subscription m_undo;
     bool m_awaitedQueued = false;
     quint64 m_foldersRun = 0;

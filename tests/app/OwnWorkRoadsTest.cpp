@@ -176,5 +176,32 @@ TEST_F(OwnWorkRoadsTest, AFileRenamedAsAnUndoChangesTheWatchedFilesIsFollowed)
     EXPECT_TRUE(library().missingIDs->isEmpty());
 }
 
+// Files added on their own and all put in the Trash leave nothing watched
+// but their names awaited back; undoing the Move to Trash takes them off that
+// list before they are back. They are watched again at once, without waiting
+// for a check of everything: another program renaming one is followed.
+TEST_F(OwnWorkRoadsTest, LooseFilesPutBackByUndoAreWatchedAgainAtOnce)
+{
+    const ImageLibrary::Items items = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
+    const ImageAsset& lake = items.at(0);
+    open(items, QStringList { lake.path(), items.at(1).path() });
+    library().selectedIDs.set({ lake.id(), items.at(1).id() });
+    answerNext(QStringLiteral("Move to Trash"));
+    perform(QStringLiteral("moveToTrash:"));
+    const FileRechecks& rechecks = catalogWindow().controller().rechecks();
+    const FolderWatching& watching = catalog->work().folderWatching();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return library().assets->isEmpty() && !rechecks.focusDebounce().isActive() && settled()
+            && !watching.starting() && watching.watched().contains(lake.path());
+    }));
+
+    perform(QStringLiteral("undoLastAction:"));
+    ASSERT_TRUE(test::waitUntil([&] { return item(lake) && settled() && !watching.starting(); }));
+    const QString renamed = QFileInfo(lake.path()).dir().filePath(QStringLiteral("lake at dawn.jpg"));
+    ASSERT_TRUE(QFile::rename(lake.path(), renamed));
+    ASSERT_TRUE(test::waitUntil([&] { return item(lake) && item(lake)->path() == renamed; }));
+    EXPECT_TRUE(library().missingIDs->isEmpty());
+}
+
 } // namespace
 } // namespace vt
