@@ -753,7 +753,7 @@ FileWrapper Catalog::fileWrapper(const QString&)
     // Made as it is written, so that a large catalog is never held whole; the
     // kept fields it reads are held as long as the bytes.
     const CatalogBytes bytes = m_quietOverride
-        ? CatalogFormat::encodeStreamed(*m_quietOverride, m_keptFields.get())
+        ? m_quietOverride->bytes(m_keptFields.get())
         : m_savingData ? CatalogFormat::encodeStreamed(*m_savingData, *m_savingTiles, m_keptFields.get())
                        : CatalogFormat::encodeStreamed(
                            currentCatalogRoot(), CatalogRecord::tiles(*m_library), m_keptFields.get());

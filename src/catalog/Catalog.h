@@ -262,7 +262,8 @@ private:
     // The record of the save under way, and its items.
     std::optional<CatalogData> m_savingData;
     std::optional<CatalogTileSource> m_savingTiles;
-    std::optional<CatalogData> m_quietOverride;
+    // The record of a quiet write under way, and its items.
+    std::optional<CatalogSaveModel::QuietRecord> m_quietOverride;
     std::optional<QSet<QString>> m_quietItems; // the items of m_quietOverride
     std::optional<QString> m_catalogID;
     mutable CatalogChangeTracker m_changes;

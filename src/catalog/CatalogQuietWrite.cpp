@@ -5,6 +5,7 @@
 #include "adding/PackageDate.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogPackage.h"
+#include "catalog/CatalogRecord.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/CatalogWriter.h"
 #include "catalog/Identity.h"
@@ -57,34 +58,53 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
     // A package changed since is not written quietly (the write would refuse it anyway).
     if (!catalog.m_diskStamp || CatalogStamp::of(url) != catalog.m_diskStamp)
         return;
-    // The saved items as the baseline of the change check remembers them; only
-    // when it cannot tell them all are they read back from the package.
-    CatalogData current = catalog.currentCatalogData();
-    std::optional<CatalogData> fromBaseline = CatalogSaveModel::quietMergeFromBaseline(
-        *catalog.m_lastSavedData, current, catalog.m_changes.baseline(), embedded);
-    CatalogData merged;
-    if (fromBaseline) {
-        merged = std::move(*fromBaseline);
-    } else {
+    // The saved items as the baseline of the change check remembers them, made
+    // as they are written; only when it cannot tell them all are they read
+    // back from the package.
+    const CatalogData currentRoot = catalog.currentCatalogRoot();
+    const CatalogTileSource currentTiles = CatalogRecord::tiles(lib);
+    QList<QUuid> currentIDs;
+    currentIDs.reserve(lib.assets->size());
+    for (const ImageAsset& asset : lib.assets.get())
+        currentIDs.append(asset.id());
+    std::optional<CatalogSaveModel::QuietRecord> merged = CatalogSaveModel::quietMergeFromBaseline(
+        *catalog.m_lastSavedData, currentRoot, currentTiles, currentIDs, catalog.m_changes.baseline(), embedded);
+    // The ids of the merged items read back from the package.
+    std::optional<QSet<QString>> readBackItems;
+    if (!merged) {
         const std::optional<CatalogData> lastSaved = savedRecordOnDisk(catalog, url);
         if (!lastSaved)
             return;
-        merged = CatalogSaveModel::quietMerge(*lastSaved, current, embedded);
+        CatalogData current = currentRoot;
+        current.tiles = currentTiles.list();
+        CatalogData record = CatalogSaveModel::quietMerge(*lastSaved, current, embedded);
+        readBackItems.emplace();
+        if (record.tiles)
+            for (const CatalogTile& tile : std::as_const(*record.tiles))
+                readBackItems->insert(tile.id.toUpper());
+        merged = CatalogSaveModel::QuietRecord {};
+        if (record.tiles)
+            merged->tiles = CatalogTileSource::of(std::move(*record.tiles));
+        record.tiles.reset();
+        merged->root = std::move(record);
     }
     // A catalog given an identifier of its own at opening keeps it in what it writes.
     if (catalog.m_catalogID)
-        merged.catalogID = catalog.m_catalogID;
-    // The ids of the merged items, for the pictures that go with them.
-    auto itemsOf = [](const CatalogData& record) {
+        merged->root.catalogID = catalog.m_catalogID;
+    catalog.m_quietOverride = merged;
+    // The ids of the merged items, for the pictures that go with them: only
+    // asked for when pictures are written, as a million of them take a while.
+    const auto itemsOf = [&merged, &readBackItems] {
+        if (readBackItems)
+            return *readBackItems;
         QSet<QString> items;
-        if (record.tiles)
-            for (const CatalogTile& tile : std::as_const(*record.tiles))
-                items.insert(tile.id.toUpper());
+        items.reserve(merged->ids.size());
+        for (const QUuid& each : std::as_const(merged->ids))
+            items.insert(uuidText(each));
         return items;
     };
-    catalog.m_quietOverride = merged;
 
-    const std::optional<QString> id = catalog.m_catalogID ? catalog.m_catalogID : merged.catalogID;
+    const std::optional<QString> id = catalog.m_catalogID ? catalog.m_catalogID : merged->root.catalogID;
     if (CatalogWriter::canWriteInPlace(url) && id) {
         std::lock_guard lock(catalog.writeLock());
         // Only the pictures of the items the merged record keeps: a picture of
@@ -92,7 +112,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         // a kept item must not lose its picture.
         CatalogThumbnails::SaveSnapshot store = CatalogThumbnails::snapshot(lib.thumbnailStore);
         if (!store.writes.isEmpty() || !store.deletes.isEmpty())
-            store = CatalogThumbnails::keptOnly(store, itemsOf(merged));
+            store = CatalogThumbnails::keptOnly(store, itemsOf());
         CatalogWriteFiles files;
         CatalogThumbnails::addTo(files, store);
         files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
@@ -107,7 +127,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
                 stamp = CatalogWriter::writeInPlace(files, url,
-                    CatalogFormat::encodeStreamed(merged, catalog.m_keptFields.get()), catalog.m_writerCalls);
+                    merged->bytes(catalog.m_keptFields.get()), catalog.m_writerCalls);
                 written = true;
             } catch (...) {
                 // Dropped: a quiet write never troubles the user.
@@ -120,7 +140,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
             catalog.m_quietDirty = false;
         }
     } else {
-        catalog.m_quietItems = itemsOf(merged);
+        catalog.m_quietItems = itemsOf();
         std::lock_guard lock(catalog.writeLock());
         bool written = false;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {

@@ -1,5 +1,7 @@
 #include "catalog/CatalogSaveModel.h"
 
+#include "catalog/CatalogFormat.h"
+
 #include "library/ExtendedMetadata.h"
 #include "library/FileIdentityCoding.h"
 #include "library/MetaField.h"
@@ -424,21 +426,20 @@ CatalogData quietMerge(
     return result;
 }
 
-std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRoot, CatalogData& current,
-    const Baseline& baseline, const QSet<QString>& embedded)
+namespace {
+
+// Where each saved item stands among the current ones; none when the baseline
+// cannot stand for the saved items.
+std::optional<std::vector<qsizetype>> savedPlaces(const QList<QUuid>& currentIDs, const Baseline& baseline)
 {
     // A saved record without items is small: read again, it tells whether it had a list at all.
     if (baseline.order.isEmpty())
         return std::nullopt;
     QHash<QUuid, qsizetype> byID;
-    if (current.tiles) {
-        byID.reserve(current.tiles->size());
-        for (qsizetype i = 0; i < current.tiles->size(); ++i) {
-            const std::optional<QUuid> id = parseID(current.tiles->at(i).id);
-            if (id && !byID.contains(*id))
-                byID.insert(*id, i);
-        }
-    }
+    byID.reserve(currentIDs.size());
+    for (qsizetype i = 0; i < currentIDs.size(); ++i)
+        if (!currentIDs.at(i).isNull() && !byID.contains(currentIDs.at(i)))
+            byID.insert(currentIDs.at(i), i);
     std::vector<qsizetype> places;
     places.reserve(std::size_t(baseline.order.size()));
     QSet<QUuid> seen;
@@ -450,15 +451,46 @@ std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRo
         seen.insert(*id);
         places.push_back(*at);
     }
+    return places;
+}
+
+// What the merge of one item reads of the baseline.
+struct SavedItems {
+    QList<std::optional<QUuid>> order;
+    QHash<QUuid, TileContent> annotated;
+    QHash<QUuid, SavedEmbed> embeds;
+    QSet<QString> embedded;
+
+    void merge(CatalogTile& tile, qsizetype at) const
+    {
+        const QUuid& id = *order.at(at);
+        mergeSaved(tile, annotated.value(id), embeds.value(id), embedded.contains(tile.id));
+    }
+};
+
+} // namespace
+
+std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRoot, CatalogData& current,
+    const Baseline& baseline, const QSet<QString>& embedded)
+{
+    QList<QUuid> ids;
+    if (current.tiles) {
+        ids.reserve(current.tiles->size());
+        for (const CatalogTile& tile : std::as_const(*current.tiles))
+            ids.append(parseID(tile.id).value_or(QUuid()));
+    }
+    const std::optional<std::vector<qsizetype>> places = savedPlaces(ids, baseline);
+    if (!places)
+        return std::nullopt;
 
     CatalogData result = mergedRoot(lastSavedRoot, current);
     QList<CatalogTile> tiles = std::move(*current.tiles);
     current.tiles.reset();
     // Into the saved order where they stand, the items added since last.
     std::vector<qsizetype> to(std::size_t(tiles.size()), -1);
-    for (std::size_t i = 0; i < places.size(); ++i)
-        to[std::size_t(places[i])] = qsizetype(i);
-    qsizetype added = qsizetype(places.size());
+    for (std::size_t i = 0; i < places->size(); ++i)
+        to[std::size_t((*places)[i])] = qsizetype(i);
+    qsizetype added = qsizetype(places->size());
     for (qsizetype& place : to)
         if (place < 0)
             place = added++;
@@ -469,14 +501,41 @@ std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRo
             std::swap(to[std::size_t(j)], to[std::size_t(k)]);
         }
     }
-    tiles.resize(qsizetype(places.size()));
-    for (qsizetype i = 0; i < tiles.size(); ++i) {
-        const QUuid& id = *baseline.order.at(i);
-        mergeSaved(tiles[i], baseline.annotated.value(id), baseline.embeds.value(id),
-            embedded.contains(tiles.at(i).id));
-    }
+    tiles.resize(qsizetype(places->size()));
+    const SavedItems saved { baseline.order, baseline.annotated, baseline.embeds, embedded };
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        saved.merge(tiles[i], i);
     result.tiles = std::move(tiles);
     return result;
+}
+
+std::optional<QuietRecord> quietMergeFromBaseline(const CatalogData& lastSavedRoot,
+    const CatalogData& currentRoot, const CatalogTileSource& current, const QList<QUuid>& currentIDs,
+    const Baseline& baseline, const QSet<QString>& embedded)
+{
+    std::optional<std::vector<qsizetype>> places = savedPlaces(currentIDs, baseline);
+    if (!places)
+        return std::nullopt;
+    QuietRecord result;
+    result.root = mergedRoot(lastSavedRoot, currentRoot);
+    result.root.tiles.reset();
+    result.ids.reserve(baseline.order.size());
+    for (const std::optional<QUuid>& id : baseline.order)
+        result.ids.append(*id);
+    auto saved = std::make_shared<const SavedItems>(
+        SavedItems { baseline.order, baseline.annotated, baseline.embeds, embedded });
+    auto at = std::make_shared<const std::vector<qsizetype>>(std::move(*places));
+    result.tiles = CatalogTileSource(qsizetype(at->size()), [current, saved, at](qsizetype i) {
+        CatalogTile tile = current.at((*at)[std::size_t(i)]);
+        saved->merge(tile, i);
+        return tile;
+    });
+    return result;
+}
+
+CatalogBytes QuietRecord::bytes(const KeptFields* kept) const
+{
+    return tiles ? CatalogFormat::encodeStreamed(root, *tiles, kept) : CatalogFormat::encodeStreamed(root, kept);
 }
 
 } // namespace vt::CatalogSaveModel

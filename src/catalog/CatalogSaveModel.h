@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/CatalogBytes.h"
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogTileSource.h"
 #include "library/AssetMetadata.h"
@@ -20,6 +21,7 @@
 namespace vt {
 
 struct ExtendedMetadata;
+class KeptFields;
 
 // Tells the user's changes from quiet ones against the last saved catalog, and
 // builds the record a quiet write stores. Pure functions over values.
@@ -97,6 +99,21 @@ CatalogData quietMerge(
 // was, when the baseline cannot stand for the saved items: one is no longer in
 // `current`, or the saved ids were not each a UUID of its own.
 std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRoot, CatalogData& current,
+    const Baseline& baseline, const QSet<QString>& embedded);
+// The same record with its items made as they are written: `current` are the
+// items now, `currentIDs` their ids in the same order (a null id for one that
+// is no UUID).
+struct QuietRecord {
+    CatalogData root; // `tiles` unset
+    // None: the record has no list of items at all.
+    std::optional<CatalogTileSource> tiles;
+    QList<QUuid> ids; // of `tiles`, in order
+
+    // The record's file, made as it is written.
+    CatalogBytes bytes(const KeptFields* kept) const;
+};
+std::optional<QuietRecord> quietMergeFromBaseline(const CatalogData& lastSavedRoot,
+    const CatalogData& currentRoot, const CatalogTileSource& current, const QList<QUuid>& currentIDs,
     const Baseline& baseline, const QSet<QString>& embedded);
 CatalogTile keepEmbedded(CatalogTile tile, const CatalogTile& now, const QSet<QString>& waiting);
 

@@ -331,6 +331,11 @@ TEST(CatalogSaveModelTest, QuietMergeFromTheBaselineMakesTheSameRecordOrDeclines
         if (c.declines) {
             EXPECT_FALSE(merged);
             EXPECT_EQ(taken.tiles, now.tiles);
+            QList<QUuid> ids;
+            for (const CatalogTile& each : now.tiles.value_or(QList<CatalogTile> {}))
+                ids.append(QUuid::fromString(each.id));
+            EXPECT_FALSE(quietMergeFromBaseline(root, now,
+                CatalogTileSource::of(now.tiles.value_or(QList<CatalogTile> {})), ids, baseline(saved), {}));
             continue;
         }
         ASSERT_TRUE(merged);
@@ -339,6 +344,24 @@ TEST(CatalogSaveModelTest, QuietMergeFromTheBaselineMakesTheSameRecordOrDeclines
         ASSERT_EQ(merged->tiles->size(), expected.tiles->size());
         for (qsizetype i = 0; i < expected.tiles->size(); ++i)
             EXPECT_TRUE(merged->tiles->at(i) == expected.tiles->at(i)) << "item " << i;
+
+        // The same record with its items made as they are written.
+        QList<QUuid> ids;
+        for (const CatalogTile& each : *now.tiles)
+            ids.append(QUuid::fromString(each.id));
+        CatalogData nowRoot = now;
+        nowRoot.tiles.reset();
+        const std::optional<QuietRecord> made = quietMergeFromBaseline(
+            root, nowRoot, CatalogTileSource::of(*now.tiles), ids, baseline(saved), c.embedded);
+        ASSERT_TRUE(made);
+        CatalogData expectedRoot = expected;
+        expectedRoot.tiles.reset();
+        EXPECT_TRUE(made->root == expectedRoot);
+        ASSERT_TRUE(made->tiles);
+        EXPECT_EQ(made->tiles->list(), *expected.tiles);
+        ASSERT_EQ(made->ids.size(), expected.tiles->size());
+        for (qsizetype i = 0; i < expected.tiles->size(); ++i)
+            EXPECT_EQ(made->ids.at(i), QUuid::fromString(expected.tiles->at(i).id)) << "item " << i;
     }
 
     // Saved ids that were no UUIDs, or one UUID twice, were given new ones on
