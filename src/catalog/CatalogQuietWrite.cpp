@@ -67,8 +67,9 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
     currentIDs.reserve(lib.assets->size());
     for (const ImageAsset& asset : lib.assets.get())
         currentIDs.append(asset.id());
-    std::optional<CatalogSaveModel::QuietRecord> merged = CatalogSaveModel::quietMergeFromBaseline(
-        *catalog.m_lastSavedData, currentRoot, currentTiles, currentIDs, catalog.m_changes.baseline(), embedded);
+    std::optional<CatalogSaveModel::QuietRecord> merged
+        = CatalogSaveModel::quietMergeFromBaseline(*catalog.m_lastSavedData, currentRoot, currentTiles,
+            currentIDs, catalog.m_changes.baseline(), embedded);
     // The ids of the merged items read back from the package.
     std::optional<QSet<QString>> readBackItems;
     if (!merged) {
@@ -126,8 +127,8 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         std::optional<CatalogStamp> stamp;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
-                stamp = CatalogWriter::writeInPlace(files, url,
-                    merged->bytes(catalog.m_keptFields.get()), catalog.m_writerCalls);
+                stamp = CatalogWriter::writeInPlace(
+                    files, url, merged->bytes(catalog.m_keptFields.get()), catalog.m_writerCalls);
                 written = true;
             } catch (...) {
                 // Dropped: a quiet write never troubles the user.

@@ -215,8 +215,7 @@ void FolderWatching::changed(
     for (const TrashedItem& item : TrashReturns::waiting(m_library))
         trashed.append({ item.asset.id(), item.asset.path() });
     QPointer<FolderWatching> self(this);
-    WorkPool::start([self, paths = *paths, renames, index, items, revision,
-                                             trashed]() mutable {
+    WorkPool::start([self, paths = *paths, renames, index, items, revision, trashed]() mutable {
         if (!index) {
             QList<QPair<QUuid, QString>> entries;
             entries.reserve(items.size());

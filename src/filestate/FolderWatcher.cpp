@@ -423,11 +423,16 @@ FolderWatcher::Batch FolderWatcher::sift(
 {
     if (lost)
         return { Batch::Kind::rescan, {}, {} };
-    QSet<QString> kept;
+    QSet<QString> seen;
     for (const QString& path : paths)
         if (!isIgnorable(path))
-            kept.insert(path);
-    kept = own.filter(kept);
+            seen.insert(path);
+    QSet<QString> kept = own.filter(seen);
+    // The application's own moves note both their names: a rename away from
+    // a name it changed to one it did not is another program's.
+    for (const Rename& rename : renames)
+        if (seen.contains(rename.from) && !kept.contains(rename.from) && kept.contains(rename.to))
+            kept.insert(rename.from);
     if (kept.isEmpty())
         return {};
     if (kept.size() > kMaxBatch)

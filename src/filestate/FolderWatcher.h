@@ -77,7 +77,9 @@ public:
     static bool isIgnorable(const QString& path);
 
     // What a gathered batch becomes: nothing to hand over, these paths, or
-    // "look at everything". A rename stays only when both its paths do.
+    // "look at everything". A rename stays only when both its paths do; one
+    // from a path of the application's own changes to a path not among them
+    // keeps both.
     struct Batch {
         enum class Kind { nothing, paths, rescan };
         Kind kind = Kind::nothing;

@@ -4,6 +4,7 @@
 #include "catalog/CatalogWork.h"
 #include "catalog/FolderWatching.h"
 #include "filecheck/FileCheckRun.h"
+#include "fileops/FileRename.h"
 #include "library/ImageLibrary.h"
 #include "platform/FileIdentity.h"
 #include "support/DesktopTrash.h"
@@ -125,7 +126,8 @@ TEST_F(OwnWorkRoadsTest, APhotoPutBackFromTheTrashSoonAfterMoveToTrashComesBack)
 TEST_F(OwnWorkRoadsTest, ALooseFilePutBackFromTheTrashAfterACheckOfEverythingComesBack)
 {
     const QString trash = home.file(QStringLiteral("Trash"));
-    const ImageLibrary::Items items = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
+    const ImageLibrary::Items items
+        = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
     const ImageAsset& lake = items.at(0);
     open(items, QStringList { lake.path(), items.at(1).path() });
     library().selectedIDs.set({ lake.id() });
@@ -133,7 +135,8 @@ TEST_F(OwnWorkRoadsTest, ALooseFilePutBackFromTheTrashAfterACheckOfEverythingCom
     perform(QStringLiteral("moveToTrash:"));
     // The check of the window coming to the front as the alert goes has run.
     const FileRechecks& rechecks = catalogWindow().controller().rechecks();
-    ASSERT_TRUE(test::waitUntil([&] { return !item(lake) && !rechecks.focusDebounce().isActive() && settled(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !item(lake) && !rechecks.focusDebounce().isActive() && settled(); }));
     library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
     const FolderWatching& watching = catalog->work().folderWatching();
     ASSERT_TRUE(test::waitUntil([&] {
@@ -155,7 +158,8 @@ TEST_F(OwnWorkRoadsTest, ALooseFilePutBackFromTheTrashAfterACheckOfEverythingCom
 // between the old watches and the new.
 TEST_F(OwnWorkRoadsTest, AFileRenamedAsAnUndoChangesTheWatchedFilesIsFollowed)
 {
-    const ImageLibrary::Items items = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
+    const ImageLibrary::Items items
+        = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
     const ImageAsset& lake = items.at(0);
     const ImageAsset& mist = items.at(1);
     open(items, QStringList { lake.path(), mist.path() });
@@ -182,7 +186,8 @@ TEST_F(OwnWorkRoadsTest, AFileRenamedAsAnUndoChangesTheWatchedFilesIsFollowed)
 // for a check of everything: another program renaming one is followed.
 TEST_F(OwnWorkRoadsTest, LooseFilesPutBackByUndoAreWatchedAgainAtOnce)
 {
-    const ImageLibrary::Items items = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
+    const ImageLibrary::Items items
+        = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
     const ImageAsset& lake = items.at(0);
     open(items, QStringList { lake.path(), items.at(1).path() });
     library().selectedIDs.set({ lake.id(), items.at(1).id() });
@@ -200,6 +205,33 @@ TEST_F(OwnWorkRoadsTest, LooseFilesPutBackByUndoAreWatchedAgainAtOnce)
     const QString renamed = QFileInfo(lake.path()).dir().filePath(QStringLiteral("lake at dawn.jpg"));
     ASSERT_TRUE(QFile::rename(lake.path(), renamed));
     ASSERT_TRUE(test::waitUntil([&] { return item(lake) && item(lake)->path() == renamed; }));
+    EXPECT_TRUE(library().missingIDs->isEmpty());
+}
+
+// A file the application has just renamed, renamed again at once by another
+// program: the application's own change of those paths holds back their
+// news, but the second name is not one the application gave.
+TEST_F(OwnWorkRoadsTest, AFileRenamedByAnotherProgramJustAfterTheApplicationRenamedItIsFollowed)
+{
+    const ImageLibrary::Items items
+        = photos(folder, { QStringLiteral("lake.jpg"), QStringLiteral("mist.jpg") });
+    const ImageAsset& lake = items.at(0);
+    open(items, folder);
+    const FolderWatching& watching = catalog->work().folderWatching();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return settled() && !watching.starting() && !watching.watched().isEmpty(); }));
+    const QDir dir = QFileInfo(lake.path()).dir();
+    bool renamedHere = false;
+    FileRename::rename(library(), lake.id(), QStringLiteral("lake by day.jpg"),
+        [&](const FileRename::Outcome&) { renamedHere = true; });
+    // The check that follows the rename has run: only the watcher can tell of what comes next.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return renamedHere && item(lake)->path() == dir.filePath(QStringLiteral("lake by day.jpg"))
+            && settled();
+    }));
+    const QString renamed = dir.filePath(QStringLiteral("lake at dawn.jpg"));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("lake by day.jpg")), renamed));
+    ASSERT_TRUE(test::waitUntil([&] { return item(lake)->path() == renamed; }));
     EXPECT_TRUE(library().missingIDs->isEmpty());
 }
 

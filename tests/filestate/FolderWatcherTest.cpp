@@ -58,15 +58,26 @@ TEST(FolderWatcherTest, SiftingABatch)
         = FolderWatcher::sift({ QStringLiteral("/p/mine.jpg"), QStringLiteral("/p/theirs.jpg") }, false, own);
     EXPECT_EQ(some.kind, Batch::Kind::paths);
     EXPECT_EQ(some.paths, (QSet<QString> { QStringLiteral("/p/theirs.jpg") }));
-    // A rename stays only when both its names do.
+    // A rename stays only when both its names do, or when it leaves a name of
+    // the application's own changes for one that is not: that is another program's.
+    own.note({ QStringLiteral("/p/ours.jpg"), QStringLiteral("/p/ours too.jpg"),
+        QStringLiteral("/p/renamed here.jpg") });
     const QList<FolderWatcher::Rename> renames { { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg") },
         { QStringLiteral("/p/a.jpg_exiftool_tmp"), QStringLiteral("/p/c.jpg") },
-        { QStringLiteral("/p/d.jpg"), QStringLiteral("/p/mine.jpg") } };
+        { QStringLiteral("/p/d.jpg"), QStringLiteral("/p/mine.jpg") },
+        { QStringLiteral("/p/renamed here.jpg"), QStringLiteral("/p/e.jpg") },
+        { QStringLiteral("/p/ours.jpg"), QStringLiteral("/p/ours too.jpg") },
+        { QStringLiteral("/p/f.jpg_exiftool_tmp"), QStringLiteral("/p/ours.jpg") } };
     const Batch renamed = FolderWatcher::sift(
         { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/a.jpg_exiftool_tmp"),
-            QStringLiteral("/p/c.jpg"), QStringLiteral("/p/d.jpg"), QStringLiteral("/p/mine.jpg") },
+            QStringLiteral("/p/c.jpg"), QStringLiteral("/p/d.jpg"), QStringLiteral("/p/mine.jpg"),
+            QStringLiteral("/p/renamed here.jpg"), QStringLiteral("/p/e.jpg"), QStringLiteral("/p/ours.jpg"),
+            QStringLiteral("/p/ours too.jpg"), QStringLiteral("/p/f.jpg_exiftool_tmp") },
         false, own, renames);
-    EXPECT_EQ(renamed.renames, QList<FolderWatcher::Rename> { renames.first() });
+    EXPECT_EQ(renamed.renames, (QList<FolderWatcher::Rename> { renames.at(0), renames.at(3) }));
+    EXPECT_EQ(renamed.paths,
+        (QSet<QString> { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/c.jpg"),
+            QStringLiteral("/p/d.jpg"), QStringLiteral("/p/renamed here.jpg"), QStringLiteral("/p/e.jpg") }));
     EXPECT_TRUE(FolderWatcher::sift({ QStringLiteral("/p/a.jpg") }, true, own, renames).renames.isEmpty());
     for (const auto& [count, kind] :
         { std::pair { 20000, Batch::Kind::paths }, std::pair { 20001, Batch::Kind::rescan } }) {
@@ -323,7 +334,8 @@ TEST(FolderWatcherTest, AFileNotThereIsAwaitedUnderItsName)
 {
     test::TempFolder folder;
     const QString base = QDir(folder.path()).canonicalPath();
-    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/elsewhere")) && QDir().mkpath(base + QStringLiteral("/loose")));
+    ASSERT_TRUE(
+        QDir().mkpath(base + QStringLiteral("/elsewhere")) && QDir().mkpath(base + QStringLiteral("/loose")));
     ASSERT_TRUE(folder.write(QStringLiteral("elsewhere/lake.jpg"), "x"));
     ASSERT_TRUE(folder.write(QStringLiteral("loose/mist.jpg"), "x"));
     OwnFileChanges own;
