@@ -110,23 +110,25 @@ void FolderWatching::applyWatchFolders(const QStringList& folders)
 
 QStringList FolderWatching::filesToWatch(const QStringList& folders)
 {
+    // Sets and a sorted list: a Move to Trash may await thousands of files,
+    // and the list must come out the same when nothing changed.
     const QStringList awaited = awaitedFiles(folders);
+    const QSet<QString> awaitedSet(awaited.cbegin(), awaited.cend());
+    QSet<QString> left(m_noLongerAwaited.cbegin(), m_noLongerAwaited.cend());
     for (const QString& path : std::as_const(m_awaited))
-        if (!awaited.contains(path) && !m_noLongerAwaited.contains(path))
-            m_noLongerAwaited << path;
+        if (!awaitedSet.contains(path))
+            left.insert(path);
     m_awaited = awaited;
-    const auto covered = [&folders](const QString& path) {
-        return std::any_of(folders.cbegin(), folders.cend(),
+    m_noLongerAwaited.clear();
+    for (const QString& path : std::as_const(left)) {
+        // Once the folders cover a file put back, they tell of it.
+        const bool covered = std::any_of(folders.cbegin(), folders.cend(),
             [&path](const QString& folder) { return PathText::isInside(path, folder); });
-    };
-    // Once the folders cover a file put back, they tell of it.
-    m_noLongerAwaited.erase(
-        std::remove_if(m_noLongerAwaited.begin(), m_noLongerAwaited.end(), covered), m_noLongerAwaited.end());
-    QStringList files = awaited;
-    for (const QString& path : std::as_const(m_noLongerAwaited))
-        if (!files.contains(path))
-            files << path;
-    return files;
+        if (!covered && !awaitedSet.contains(path))
+            m_noLongerAwaited << path;
+    }
+    std::sort(m_noLongerAwaited.begin(), m_noLongerAwaited.end());
+    return awaited + m_noLongerAwaited;
 }
 
 QStringList FolderWatching::awaitedFiles(const QStringList& folders) const
