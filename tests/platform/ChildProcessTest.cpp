@@ -144,8 +144,9 @@ TEST(ChildProcessTest, DestroyingDoesNotWaitForAChildStuckOnAShareThatDoesNotAns
         return seen.toStdString();
     };
     // The share holds the child's call: the request has reached the share, so
-    // no signal ends the child before the share answers. (The kernel's name for
-    // that wait differs between versions; the share's own word does not.)
+    // no signal ends the child before the share answers. The share's own word
+    // is asked, not the kernel's name of the function that waits, which is
+    // the kernel build's own.
     ASSERT_TRUE(test::waitUntil([&] { return share.heldACall(); })) << seen();
 
     std::atomic<bool> destroyed = false;
