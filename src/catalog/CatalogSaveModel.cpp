@@ -470,45 +470,6 @@ struct SavedItems {
 
 } // namespace
 
-std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRoot, CatalogData& current,
-    const Baseline& baseline, const QSet<QString>& embedded)
-{
-    QList<QUuid> ids;
-    if (current.tiles) {
-        ids.reserve(current.tiles->size());
-        for (const CatalogTile& tile : std::as_const(*current.tiles))
-            ids.append(parseID(tile.id).value_or(QUuid()));
-    }
-    const std::optional<std::vector<qsizetype>> places = savedPlaces(ids, baseline);
-    if (!places)
-        return std::nullopt;
-
-    CatalogData result = mergedRoot(lastSavedRoot, current);
-    QList<CatalogTile> tiles = std::move(*current.tiles);
-    current.tiles.reset();
-    // Into the saved order where they stand, the items added since last.
-    std::vector<qsizetype> to(std::size_t(tiles.size()), -1);
-    for (std::size_t i = 0; i < places->size(); ++i)
-        to[std::size_t((*places)[i])] = qsizetype(i);
-    qsizetype added = qsizetype(places->size());
-    for (qsizetype& place : to)
-        if (place < 0)
-            place = added++;
-    for (qsizetype j = 0; j < tiles.size(); ++j) {
-        while (to[std::size_t(j)] != j) {
-            const qsizetype k = to[std::size_t(j)];
-            std::swap(tiles[j], tiles[k]);
-            std::swap(to[std::size_t(j)], to[std::size_t(k)]);
-        }
-    }
-    tiles.resize(qsizetype(places->size()));
-    const SavedItems saved { baseline.order, baseline.annotated, baseline.embeds, embedded };
-    for (qsizetype i = 0; i < tiles.size(); ++i)
-        saved.merge(tiles[i], i);
-    result.tiles = std::move(tiles);
-    return result;
-}
-
 std::optional<QuietRecord> quietMergeFromBaseline(const CatalogData& lastSavedRoot,
     const CatalogData& currentRoot, const CatalogTileSource& current, const QList<QUuid>& currentIDs,
     const Baseline& baseline, const QSet<QString>& embedded)
@@ -535,7 +496,8 @@ std::optional<QuietRecord> quietMergeFromBaseline(const CatalogData& lastSavedRo
 
 CatalogBytes QuietRecord::bytes(const KeptFields* kept) const
 {
-    return tiles ? CatalogFormat::encodeStreamed(root, *tiles, kept) : CatalogFormat::encodeStreamed(root, kept);
+    return tiles ? CatalogFormat::encodeStreamed(root, *tiles, kept)
+                 : CatalogFormat::encodeStreamed(root, kept);
 }
 
 } // namespace vt::CatalogSaveModel

@@ -94,15 +94,11 @@ CatalogData quietMerge(
     const CatalogData& lastSaved, const CatalogData& current, const QSet<QString>& embedded);
 // The record quietMerge() makes, from the last saved record without its items
 // (`lastSavedRoot`) and the baseline of what it saved, instead of the saved
-// items read again: the items of `current` are taken out of it into the
-// result, so the record is never held twice. None, with `current` left as it
-// was, when the baseline cannot stand for the saved items: one is no longer in
-// `current`, or the saved ids were not each a UUID of its own.
-std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRoot, CatalogData& current,
-    const Baseline& baseline, const QSet<QString>& embedded);
-// The same record with its items made as they are written: `current` are the
+// items read again; its items are made as they are written. `current` are the
 // items now, `currentIDs` their ids in the same order (a null id for one that
-// is no UUID).
+// is no UUID). None when the baseline cannot stand for the saved items: one is
+// no longer among the current ones, or the saved ids were not each a UUID of
+// its own.
 struct QuietRecord {
     CatalogData root; // `tiles` unset
     // None: the record has no list of items at all.

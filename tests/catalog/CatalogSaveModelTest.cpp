@@ -320,45 +320,39 @@ TEST(CatalogSaveModelTest, QuietMergeFromTheBaselineMakesTheSameRecordOrDeclines
         without.tiles.reset();
         return without;
     }();
+    const auto idsOf = [](const std::optional<QList<CatalogTile>>& tiles) {
+        QList<QUuid> ids;
+        for (const CatalogTile& each : tiles.value_or(QList<CatalogTile> {}))
+            ids.append(QUuid::fromString(each.id));
+        return ids;
+    };
+    const auto mergeFromBaseline
+        = [&](const CatalogData& now, const CatalogData& savedNow, const QSet<QString>& embedded) {
+              CatalogData nowRoot = now;
+              nowRoot.tiles.reset();
+              return quietMergeFromBaseline(root, nowRoot,
+                  CatalogTileSource::of(now.tiles.value_or(QList<CatalogTile> {})), idsOf(now.tiles),
+                  baseline(savedNow), embedded);
+          };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CatalogData now = saved;
         c.change(now);
         const CatalogData expected = quietMerge(saved, now, c.embedded);
-        CatalogData taken = now;
-        const std::optional<CatalogData> merged
-            = quietMergeFromBaseline(root, taken, baseline(saved), c.embedded);
+        const std::optional<QuietRecord> made = mergeFromBaseline(now, saved, c.embedded);
         if (c.declines) {
-            EXPECT_FALSE(merged);
-            EXPECT_EQ(taken.tiles, now.tiles);
-            QList<QUuid> ids;
-            for (const CatalogTile& each : now.tiles.value_or(QList<CatalogTile> {}))
-                ids.append(QUuid::fromString(each.id));
-            EXPECT_FALSE(quietMergeFromBaseline(root, now,
-                CatalogTileSource::of(now.tiles.value_or(QList<CatalogTile> {})), ids, baseline(saved), {}));
+            EXPECT_FALSE(made);
             continue;
         }
-        ASSERT_TRUE(merged);
-        EXPECT_TRUE(*merged == expected);
-        ASSERT_TRUE(merged->tiles);
-        ASSERT_EQ(merged->tiles->size(), expected.tiles->size());
-        for (qsizetype i = 0; i < expected.tiles->size(); ++i)
-            EXPECT_TRUE(merged->tiles->at(i) == expected.tiles->at(i)) << "item " << i;
-
-        // The same record with its items made as they are written.
-        QList<QUuid> ids;
-        for (const CatalogTile& each : *now.tiles)
-            ids.append(QUuid::fromString(each.id));
-        CatalogData nowRoot = now;
-        nowRoot.tiles.reset();
-        const std::optional<QuietRecord> made = quietMergeFromBaseline(
-            root, nowRoot, CatalogTileSource::of(*now.tiles), ids, baseline(saved), c.embedded);
         ASSERT_TRUE(made);
         CatalogData expectedRoot = expected;
         expectedRoot.tiles.reset();
         EXPECT_TRUE(made->root == expectedRoot);
         ASSERT_TRUE(made->tiles);
-        EXPECT_EQ(made->tiles->list(), *expected.tiles);
+        const QList<CatalogTile> tiles = made->tiles->list();
+        ASSERT_EQ(tiles.size(), expected.tiles->size());
+        for (qsizetype i = 0; i < expected.tiles->size(); ++i)
+            EXPECT_TRUE(tiles.at(i) == expected.tiles->at(i)) << "item " << i;
         ASSERT_EQ(made->ids.size(), expected.tiles->size());
         for (qsizetype i = 0; i < expected.tiles->size(); ++i)
             EXPECT_EQ(made->ids.at(i), QUuid::fromString(expected.tiles->at(i).id)) << "item " << i;
@@ -371,7 +365,7 @@ TEST(CatalogSaveModelTest, QuietMergeFromTheBaselineMakesTheSameRecordOrDeclines
         (*odd.tiles)[5].id = other;
         CatalogData now = saved;
         (*now.tiles)[5].id = id(55);
-        EXPECT_FALSE(quietMergeFromBaseline(root, now, baseline(odd), {})) << other.toStdString();
+        EXPECT_FALSE(mergeFromBaseline(now, odd, {})) << other.toStdString();
     }
 }
 
