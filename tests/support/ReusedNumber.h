@@ -13,18 +13,20 @@
 namespace vt::test {
 
 // A folder on ext4, which gives the inode number of a deleted file to the next
-// new file at once. With birth times: the temporary folder when it is on such a
-// file system, else a small image mounted through a loop device (root only).
+// new file at once. With birth times: a small image mounted through a loop
+// device for root, unless `any` drive will do; the temporary folder when it is
+// on such a file system and no image can be mounted.
 // Without birth times: always such an image, made with 128-byte inodes, which
 // keep none, so that only the generation tells files apart.
 class Ext4Folder {
 public:
     enum class Births { kept, notKept };
     // A drive of its own keeps other processes from taking a freed number
-    // first, which a busy start-up disk often does.
+    // first, which a busy start-up disk often does: tests run in parallel
+    // with others do.
     enum class Drive { any, ownOnly };
 
-    explicit Ext4Folder(Births births = Births::kept, Drive drive = Drive::any);
+    explicit Ext4Folder(Births births = Births::kept, Drive drive = Drive::ownOnly);
     ~Ext4Folder();
     Ext4Folder(const Ext4Folder&) = delete;
     Ext4Folder& operator=(const Ext4Folder&) = delete;
