@@ -267,13 +267,15 @@ ThumbnailService::Ticket ThumbnailService::generate(
         release();
         done(std::move(result));
     };
-    std::lock_guard guard(m_lock);
-    if (m_active < m_maxConcurrent) {
+    {
+        std::lock_guard guard(m_lock);
+        if (m_active >= m_maxConcurrent) {
+            m_waiters.push_back(Waiter { ticket, std::move(job), std::move(done) });
+            return ticket;
+        }
         ++m_active;
-        launch(std::move(job));
-    } else {
-        m_waiters.push_back(Waiter { ticket, std::move(job), std::move(done) });
     }
+    launch(std::move(job));
     return ticket;
 }
 
@@ -299,19 +301,23 @@ void ThumbnailService::cancel(const Ticket& ticket)
 void ThumbnailService::setMaxConcurrent(int ceiling)
 {
     const int value = ceiling >= 2 ? ceiling : 1;
-    std::lock_guard guard(m_lock);
-    if (value == m_maxConcurrent)
-        return;
-    const bool raised = value > m_maxConcurrent;
-    m_maxConcurrent = value;
-    if (!raised)
-        return;
-    while (!m_waiters.empty() && m_active < m_maxConcurrent) {
-        auto job = std::move(m_waiters.back().job);
-        m_waiters.pop_back();
-        ++m_active;
-        launch(std::move(job));
+    std::vector<std::function<void()>> freed;
+    {
+        std::lock_guard guard(m_lock);
+        if (value == m_maxConcurrent)
+            return;
+        const bool raised = value > m_maxConcurrent;
+        m_maxConcurrent = value;
+        if (!raised)
+            return;
+        while (!m_waiters.empty() && m_active < m_maxConcurrent) {
+            freed.push_back(std::move(m_waiters.back().job));
+            m_waiters.pop_back();
+            ++m_active;
+        }
     }
+    for (auto& job : freed)
+        launch(std::move(job));
 }
 
 int ThumbnailService::maxConcurrent() const
@@ -338,6 +344,8 @@ bool ThumbnailService::takeDecodeFailure(const QString& path)
     return m_decodeFailures.remove(path);
 }
 
+// Never under the lock: the pool may start a thread, which waits on the
+// memory map while other threads allocate, and the window asks for slots.
 void ThumbnailService::launch(std::function<void()> job)
 {
     m_pool.start(std::move(job));
@@ -346,13 +354,16 @@ void ThumbnailService::launch(std::function<void()> job)
 // The slot passes to the newest waiter, unless the ceiling was lowered meanwhile.
 void ThumbnailService::release()
 {
-    std::lock_guard guard(m_lock);
-    if (m_active > m_maxConcurrent || m_waiters.empty()) {
-        --m_active;
-        return;
+    std::function<void()> job;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_active > m_maxConcurrent || m_waiters.empty()) {
+            --m_active;
+            return;
+        }
+        job = std::move(m_waiters.back().job);
+        m_waiters.pop_back();
     }
-    auto job = std::move(m_waiters.back().job);
-    m_waiters.pop_back();
     launch(std::move(job));
 }
 
