@@ -5,6 +5,7 @@
 #include "previews/PreviewCopy.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -19,26 +20,33 @@ bool thereOnDisk(const QString& folder)
     return errno != ENOENT && errno != ENOTDIR;
 }
 
-QStringList foldersOf(const QList<ImageAsset>& items)
+Places placesOf(const QList<ImageAsset>& items)
 {
-    QStringList folders;
-    QSet<QString> seen;
+    Places places;
+    places.folderOf.reserve(std::size_t(items.size()));
+    QHash<QString, qint32> seen;
     QString last;
+    qint32 lastAt = -1;
     for (const ImageAsset& item : items) {
         // Items of one folder mostly follow each other.
         QString folder = PathText::folderOf(item.path());
-        if (folder == last)
-            continue;
-        last = folder;
-        if (seen.contains(folder))
-            continue;
-        seen.insert(folder);
-        folders << std::move(folder);
+        if (lastAt < 0 || folder != last) {
+            const auto found = seen.constFind(folder);
+            if (found != seen.cend()) {
+                lastAt = *found;
+            } else {
+                lastAt = qint32(places.folders.size());
+                seen.insert(folder, lastAt);
+                places.folders << folder;
+            }
+            last = std::move(folder);
+        }
+        places.folderOf.push_back(lastAt);
     }
-    return folders;
+    return places;
 }
 
-QSet<QString> absentAmong(const QStringList& folders, const Look& look)
+Found absentAmong(const Places& places, const Look& look)
 {
     const auto there = look.there ? look.there : std::function<bool(const QString&)>(&thereOnDisk);
     const auto network
@@ -47,16 +55,24 @@ QSet<QString> absentAmong(const QStringList& folders, const Look& look)
         ? look.driveKnownUnreachable
         : std::function<bool(const QString&)>(
             [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); });
-    QSet<QString> absent;
-    for (const QString& folder : folders)
-        if (unreachable(folder) || (!network(folder) && !there(folder)))
-            absent.insert(folder);
-    return absent;
+    Found found;
+    std::vector<bool> gone(std::size_t(places.folders.size()), false);
+    for (qsizetype at = 0; at < places.folders.size(); ++at) {
+        const QString& folder = places.folders.at(at);
+        if (unreachable(folder) || (!network(folder) && !there(folder))) {
+            found.absent.insert(folder);
+            gone[std::size_t(at)] = true;
+        }
+    }
+    found.marks.reserve(places.folderOf.size());
+    for (const qint32 folder : places.folderOf)
+        found.marks.push_back(gone[std::size_t(folder)] ? Mark::absent : Mark::there);
+    return found;
 }
 
-QSet<QString> of(const QList<ImageAsset>& items, const Look& look)
+Found of(const QList<ImageAsset>& items, const Look& look)
 {
-    return absentAmong(foldersOf(items), look);
+    return absentAmong(placesOf(items), look);
 }
 
 } // namespace vt::AbsentFolders

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vt {
 
@@ -29,11 +31,28 @@ struct Look {
     std::function<bool(const QString& path)> driveKnownUnreachable;
 };
 
-// The folders of the items' files that are not there.
-QSet<QString> of(const QList<ImageAsset>& items, const Look& look);
-// The same in two steps: the items' folders, each once, then those not there.
-QStringList foldersOf(const QList<ImageAsset>& items);
-QSet<QString> absentAmong(const QStringList& folders, const Look& look);
+// Each item's folder, by the item's place in the list: the pass over a
+// million items of a drive that is not connected then asks no text of the
+// main thread. `unknown` stands for an item changed since.
+enum class Mark : std::uint8_t { unknown, absent, there };
+
+// The folders of the items' files, each once, and each item's among them.
+struct Places {
+    QStringList folders;
+    std::vector<qint32> folderOf;
+};
+
+struct Found {
+    // The folders that are not there.
+    QSet<QString> absent;
+    // By the items' places; one for every item.
+    std::vector<Mark> marks;
+};
+
+Found of(const QList<ImageAsset>& items, const Look& look);
+// The same in two steps: the items' places, then the looks, which need no items.
+Places placesOf(const QList<ImageAsset>& items);
+Found absentAmong(const Places& places, const Look& look);
 
 // False only when the folder, or a folder above it, does not exist; a folder
 // that cannot be examined otherwise counts as there, for the picture maker to

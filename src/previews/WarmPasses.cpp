@@ -72,10 +72,21 @@ struct WarmPasses::WarmPass {
     std::shared_ptr<WorkTier::Park> park;
     // The pass goes on in a later turn.
     bool resumeAsked = false;
-    // The folders of its files that are not there. While they are being looked
-    // at, the pass asks for no picture.
+    // The folders of its files that are not there, and each item's mark by
+    // its place in `items`. While they are being looked at, the pass asks for
+    // no picture.
     QSet<QString> absentFolders;
+    std::vector<AbsentFolders::Mark> marks;
     bool looking = false;
+
+    bool inAbsentFolder(qsizetype at, const ImageAsset& item) const
+    {
+        if (looking || absentFolders.isEmpty())
+            return false;
+        if (at < qsizetype(marks.size()) && marks[std::size_t(at)] != AbsentFolders::Mark::unknown)
+            return marks[std::size_t(at)] == AbsentFolders::Mark::absent;
+        return absentFolders.contains(PathText::folderOf(item.path()));
+    }
 };
 
 WarmPasses::WarmPasses(ImageLibrary& library, CatalogPictures& pictures)
@@ -144,7 +155,7 @@ void WarmPasses::runNextAddWarm()
         for (const ImageAsset& item : all)
             if (ids.contains(item.id()) && (anyDrive || !network(item.path())))
                 local.append(item);
-        QSet<QString> absent = AbsentFolders::of(local, look);
+        AbsentFolders::Found absent = AbsentFolders::of(local, look);
         MainDelivery::post([self, weak, local, absent = std::move(absent)]() mutable {
             const std::shared_ptr<WarmPass> pass = weak.lock();
             if (!self || !pass || pass->ended)
@@ -154,7 +165,8 @@ void WarmPasses::runNextAddWarm()
                 return;
             }
             pass->items = local;
-            pass->absentFolders = std::move(absent);
+            pass->absentFolders = std::move(absent.absent);
+            pass->marks = std::move(absent.marks);
             self->warmStep(pass);
         });
     });
@@ -168,14 +180,15 @@ void WarmPasses::lookAtFolders(const std::shared_ptr<WarmPass>& pass)
     std::weak_ptr<WarmPass> weak = pass;
     WorkPool::start([self, weak, items = pass->items, look = folderLook()]() mutable {
         // The copy goes before the looks, which may wait on slow drives.
-        const QStringList folders = AbsentFolders::foldersOf(items);
+        const AbsentFolders::Places places = AbsentFolders::placesOf(items);
         items = {};
-        QSet<QString> absent = AbsentFolders::absentAmong(folders, look);
+        AbsentFolders::Found absent = AbsentFolders::absentAmong(places, look);
         MainDelivery::post([self, weak, absent = std::move(absent)]() mutable {
             const std::shared_ptr<WarmPass> pass = weak.lock();
             if (!self || !pass || pass->ended)
                 return;
-            pass->absentFolders = std::move(absent);
+            pass->absentFolders = std::move(absent.absent);
+            pass->marks = std::move(absent.marks);
             pass->looking = false;
             self->warmStep(pass);
         });
@@ -237,7 +250,8 @@ std::optional<quint64> WarmPasses::wholePassListRevision() const
 void WarmPasses::followInPlaceChanges(WarmPass& pass)
 {
     const quint64 now = m_library.assets.revision();
-    if (!pass.wholeCatalog || pass.itemsRevision == now)
+    // The marks the look brings are of the pass's copy: it is followed once they are in.
+    if (!pass.wholeCatalog || pass.looking || pass.itemsRevision == now)
         return;
     const ImageLibrary::Items& current = m_library.assets.get();
     if (current.size() != pass.items.size())
@@ -249,6 +263,10 @@ void WarmPasses::followInPlaceChanges(WarmPass& pass)
     for (const qsizetype at : *changed)
         if (current.at(at).id() != pass.items.at(at).id())
             return;
+    // A changed item may be in another folder now: its folder is found again.
+    for (const qsizetype at : *changed)
+        if (at < qsizetype(pass.marks.size()))
+            pass.marks[std::size_t(at)] = AbsentFolders::Mark::unknown;
     ReleaseElsewhere::replace(pass.items, current);
     pass.itemsRevision = now;
 }
@@ -301,9 +319,7 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         // nothing is opened. The cheapest first: a catalog of a drive that is
         // not connected is passed over by its file state, or before that is
         // known, by its folders.
-        bool skip = reach.knownUnreachable(item)
-            || (!pass->looking && !pass->absentFolders.isEmpty()
-                && pass->absentFolders.contains(PathText::folderOf(item.path())))
+        bool skip = reach.knownUnreachable(item) || pass->inAbsentFolder(pass->cursor, item)
             || m_library.thumbnailStore.hasCached(item.id()) || m_underWay.contains(item.id());
         if (!skip) {
             // Goes on once the folders have been looked at.

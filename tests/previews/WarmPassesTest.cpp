@@ -386,6 +386,59 @@ TEST(WarmPassesTest, TheWholePassFollowsChangesMadeInPlaceOnly)
     EXPECT_TRUE(asks->taken().isEmpty());
 }
 
+// An item changed in place from a folder that is not there to a file that is
+// is asked for: its folder is found again, whether it changed while the
+// folders were looked at or after.
+TEST(WarmPassesTest, AnItemChangedInPlaceOutOfAFolderThatIsNotThereIsAskedFor)
+{
+    test::TempFolder folder;
+    QList<ImageAsset> items;
+    // Their pictures wait in the maker while the change is made after the look.
+    for (int i = 0; i < 4; ++i)
+        items << itemAt(photo(folder, QStringLiteral("here%1.jpg").arg(i)));
+    for (int i = 0; i < 20000; ++i)
+        items << itemAt(folder.file(QStringLiteral("gone/p%1.jpg").arg(i)));
+    const qsizetype movedAt = 4 + 7;
+    const QString back = photo(folder, QStringLiteral("back.jpg"));
+    ImageLibrary::Items changed = items;
+    changed[movedAt] = ImageAsset(items[movedAt].id(), back, QStringLiteral("jpg"));
+    for (const bool afterTheLook : { false, true }) {
+        SCOPED_TRACE(afterTheLook ? "changed after the look" : "changed while the folders are looked at");
+        auto asks = std::make_shared<Asks>();
+        const test::ReplacedMaker maker(noting(asks));
+        ImageLibrary library;
+        CatalogPictures pictures(library);
+        auto gate = std::make_shared<Asks>();
+        gate->held.insert(QStringLiteral("look"));
+        pictures.seams.folderThere = [gate](const QString& at) {
+            std::unique_lock guard(gate->lock);
+            gate->opened.wait(guard, [&] { return !gate->held.contains(QStringLiteral("look")); });
+            return AbsentFolders::thereOnDisk(at);
+        };
+        if (afterTheLook)
+            for (int i = 0; i < 4; ++i)
+                asks->held.insert(items[i].path());
+        library.assets.set(items);
+        pictures.warmPasses().warmAllThumbnails();
+        if (afterTheLook) {
+            gate->release(QStringLiteral("look"));
+            // The pass stops at the pictures under way, before the moved item.
+            ASSERT_TRUE(test::waitUntil([&] { return !asks->taken().isEmpty(); }));
+            library.assets.set(changed);
+            for (int i = 0; i < 4; ++i)
+                asks->release(items[i].path());
+        } else {
+            library.assets.set(changed);
+            gate->release(QStringLiteral("look"));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
+        EXPECT_EQ(library.thumbnailProgress->done.get(), items.size());
+        EXPECT_TRUE(asks->taken().contains(back));
+        EXPECT_TRUE(library.thumbnailStore.hasCached(items[movedAt].id()));
+        EXPECT_EQ(asks->taken().size(), 5);
+    }
+}
+
 TEST(WarmPassesTest, ASecondWholePassReplacesTheFirst)
 {
     test::TempFolder folder;
