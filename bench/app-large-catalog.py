@@ -10,8 +10,10 @@ quit's write never reaches the original) under Xvfb and openbox, with a private
 home, XDG folders and temporary folder, and measures:
 
   - the time to the window (mapped, found by its title) and to its first drawing
-    (the window's region grabbed with ImageMagick's import until it is not all black;
-    the virtual screen's root is black);
+    (a few rows across the window's region read through Xlib every 5 ms until they are
+    not all black; the virtual screen's root is black). Only those rows are read: a grab
+    of the whole screen over and over kept the X server busy while the window made its
+    first drawing, and that drawing waits on the server;
   - the CPU of the process (utime+stime of /proc/PID/stat) in the 10 s after the window;
   - VmRSS and VmHWM (/proc/PID/status) at the end of those 10 s, less an empty start's
     (the application started with no catalog), per item;
@@ -33,6 +35,8 @@ Figures are medians of --runs runs, with the lowest and highest in brackets.
 Needs Xvfb, openbox, xdotool and ImageMagick (Debian: xvfb openbox xdotool imagemagick).
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shutil
 import signal
@@ -168,19 +172,67 @@ def find_window(title, env):
 
 
 def window_region(wid, env):
+    """The window's contents as (x, y, width, height) on the screen."""
     shell = run_quiet(['xdotool', 'getwindowgeometry', '--shell', wid], env).stdout.decode()
     values = dict(line.split('=', 1) for line in shell.split() if '=' in line)
     # Kept 2 pixels inside: the geometry told may take in a line of the window manager's frame.
     x, y = max(0, int(values['X'])) + 2, max(0, int(values['Y'])) + 2
     width = min(int(values['WIDTH']) - 4, SCREEN[0] - x)
     height = min(int(values['HEIGHT']) - 4, SCREEN[1] - y)
-    return '%dx%d+%d+%d' % (width, height, x, y)
+    return x, y, width, height
 
 
-def drawn(region, env):
-    """Whether the screen holds anything but black where the window's contents are."""
-    pixels = run_quiet(['import', '-silent', '-window', 'root', '-crop', region, '-depth', '8', 'gray:-'], env).stdout
-    return bool(pixels) and pixels.count(0) != len(pixels)
+class XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, the ones read here.
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.POINTER(ctypes.c_ubyte)), ('byte_order', ctypes.c_int),
+                ('bitmap_unit', ctypes.c_int), ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int),
+                ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int)]
+
+
+class ScreenRows:
+    """Reads rows of the screen's pixels through Xlib, on a connection of its own."""
+
+    ALL_PLANES = ctypes.c_ulong(-1)
+    Z_PIXMAP = 2
+
+    def __init__(self, display):
+        x11 = ctypes.CDLL(ctypes.util.find_library('X11') or 'libX11.so.6')
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetImage.restype = ctypes.POINTER(XImage)
+        x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise Timeout('Xlib could not open the display %s' % display)
+        self.root = x11.XDefaultRootWindow(self.display)
+
+    def black(self, x, y, width, height):
+        """Whether every pixel of the rectangle is black (a failed read counts as black)."""
+        image = self.x11.XGetImage(self.display, self.root, x, y, width, height, self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            return True
+        try:
+            size = image.contents.bytes_per_line * image.contents.height
+            return not any(ctypes.string_at(image.contents.data, size))
+        finally:
+            self.x11.XDestroyImage(image)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def drawn(region, rows):
+    """Whether anything but black shows in three bands of 4 rows across the window's contents:
+    at its top, a quarter and half-way down."""
+    x, y, width, height = region
+    return any(not rows.black(x, y + height * part // 4, width, min(4, height)) for part in (0, 1, 2))
 
 
 def greet(path, timeout):
@@ -222,17 +274,22 @@ class Greeter(threading.Thread):
 
 
 class FirstDrawing(threading.Thread):
-    """Grabs the window's region over and over until it is not all black; `at` is when."""
+    """Looks at the window's region every 5 ms until something is drawn in it; `at` is when."""
 
     def __init__(self, region, env, app):
         super().__init__(daemon=True)
         self.region, self.env, self.app, self.at, self.stop = region, env, app, None, False
 
     def run(self):
-        while not self.stop and self.app.poll() is None:
-            if drawn(self.region, self.env):
-                self.at = time.monotonic()
-                return
+        rows = ScreenRows(self.env['DISPLAY'])
+        try:
+            while not self.stop and self.app.poll() is None:
+                if drawn(self.region, rows):
+                    self.at = time.monotonic()
+                    return
+                time.sleep(0.005)
+        finally:
+            rows.close()
 
 
 class DriveImage:
