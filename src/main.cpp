@@ -11,6 +11,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/DisplayOpenGL.h"
 #include "platform/ExitDeadline.h"
+#include "platform/PaintThreads.h"
 #include "platform/QuitSignals.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/WorkPool.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     // Before the first window: a display without hardware OpenGL plays video
     // with pictures made on the processor.
     vt::DisplayOpenGL::settle();
+    vt::PaintThreads::start();
     // Linux keeps no reports about the application: it writes its own, offered at the next launch.
     vt::CrashReporter::Options reporting;
     reporting.folder = vt::CrashReport::folders().first();
