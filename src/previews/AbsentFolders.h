@@ -31,9 +31,10 @@ struct Look {
     std::function<bool(const QString& path)> driveKnownUnreachable;
 };
 
-// Each item's folder, by the item's place in the list: the pass over a
-// million items of a drive that is not connected then asks no text of the
-// main thread. `unknown` stands for an item changed since.
+// Whether an item's folder is there, kept by the item's place in the list: a
+// pass over a million items of a drive that is not connected then works out
+// no folder on the main thread. `unknown`: the item changed since, and its
+// folder is to be found again.
 enum class Mark : std::uint8_t { unknown, absent, there };
 
 // The folders of the items' files, each once, and each item's among them.
@@ -49,6 +50,7 @@ struct Found {
     std::vector<Mark> marks;
 };
 
+// The folders of the items' files that are not there, and each item's mark.
 Found of(const QList<ImageAsset>& items, const Look& look);
 // The same in two steps: the items' places, then the looks, which need no items.
 Places placesOf(const QList<ImageAsset>& items);
