@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     // Before the first window: a display without hardware OpenGL plays video
     // with pictures made on the processor.
     vt::DisplayOpenGL::settle();
-    vt::PaintThreads::start();
+    const vt::PaintThreads paintThreads;
     // Linux keeps no reports about the application: it writes its own, offered at the next launch.
     vt::CrashReporter::Options reporting;
     reporting.folder = vt::CrashReport::folders().first();

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
-namespace vt::PaintThreads {
+namespace vt {
 
-void start()
+namespace {
+
+void makeThem()
 {
     // Qt splits a smooth scaling into a part for every 65,536 pixels, shared
     // with up to a thread a core: a part for each core makes all of them.
@@ -19,4 +21,16 @@ void start()
     Q_UNUSED(scaled);
 }
 
-} // namespace vt::PaintThreads
+} // namespace
+
+PaintThreads::PaintThreads()
+    : m_maker(&makeThem)
+{
+}
+
+PaintThreads::~PaintThreads()
+{
+    m_maker.join();
+}
+
+} // namespace vt

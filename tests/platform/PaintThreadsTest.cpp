@@ -27,7 +27,9 @@ int unnamedPoolThreads()
 TEST(PaintThreadsTest, QtsPaintingThreadsAreMadeAtTheStart)
 {
     const int before = unnamedPoolThreads();
-    PaintThreads::start();
+    {
+        const PaintThreads making;
+    }
     EXPECT_GT(unnamedPoolThreads(), before);
 }
 
