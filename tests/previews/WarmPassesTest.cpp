@@ -74,6 +74,19 @@ ThumbnailService::Maker noting(const std::shared_ptr<Asks>& asks)
     };
 }
 
+// The pass's looks at folders wait until the gate's "look" is released.
+std::shared_ptr<Asks> heldLook(CatalogPictures& pictures)
+{
+    auto gate = std::make_shared<Asks>();
+    gate->held.insert(QStringLiteral("look"));
+    pictures.seams.folderThere = [gate](const QString& at) {
+        std::unique_lock guard(gate->lock);
+        gate->opened.wait(guard, [&] { return !gate->held.contains(QStringLiteral("look")); });
+        return AbsentFolders::thereOnDisk(at);
+    };
+    return gate;
+}
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -352,13 +365,7 @@ TEST(WarmPassesTest, TheWholePassFollowsChangesMadeInPlaceOnly)
         SCOPED_TRACE(inPlace ? "the same items at their places" : "two items changed places");
         ImageLibrary library;
         CatalogPictures pictures(library);
-        auto gate = std::make_shared<Asks>();
-        gate->held.insert(QStringLiteral("look"));
-        pictures.seams.folderThere = [gate](const QString& at) {
-            std::unique_lock guard(gate->lock);
-            gate->opened.wait(guard, [&] { return !gate->held.contains(QStringLiteral("look")); });
-            return AbsentFolders::thereOnDisk(at);
-        };
+        const std::shared_ptr<Asks> gate = heldLook(pictures);
         library.assets.set(items);
         pictures.warmPasses().warmAllThumbnails();
         const quint64 started = library.assets.revision();
@@ -408,13 +415,7 @@ TEST(WarmPassesTest, AnItemChangedInPlaceOutOfAFolderThatIsNotThereIsAskedFor)
         const test::ReplacedMaker maker(noting(asks));
         ImageLibrary library;
         CatalogPictures pictures(library);
-        auto gate = std::make_shared<Asks>();
-        gate->held.insert(QStringLiteral("look"));
-        pictures.seams.folderThere = [gate](const QString& at) {
-            std::unique_lock guard(gate->lock);
-            gate->opened.wait(guard, [&] { return !gate->held.contains(QStringLiteral("look")); });
-            return AbsentFolders::thereOnDisk(at);
-        };
+        const std::shared_ptr<Asks> gate = heldLook(pictures);
         if (afterTheLook)
             for (int i = 0; i < 4; ++i)
                 asks->held.insert(items[i].path());
