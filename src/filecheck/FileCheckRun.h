@@ -6,6 +6,7 @@
 #include "filestate/NetworkCheckRule.h"
 #include "filestate/PhotoFingerprint.h"
 #include "filestate/SameFileVerdict.h"
+#include "filestate/UnmountedDriveNames.h"
 #include "filestate/VolumeTable.h"
 #include "library/FileChecking.h"
 #include "library/ImageAsset.h"
@@ -46,8 +47,10 @@ class FileCheckRun : public QObject, public FileChecking {
 public:
     // What a run asks of the disk and the drives; the system's by default.
     struct Disk {
+        // `unmounted` lives for one look at the files.
         std::function<FileState(const QString& path, const std::optional<FileIdentity>& identity,
-            const VolumeTable& volumes, bool following, const std::optional<FileStamp>& stamp)>
+            const VolumeTable& volumes, bool following, const std::optional<FileStamp>& stamp,
+            UnmountedDriveNames& unmounted)>
             classify;
         // The drives now; only the shares among `itemRoots` are asked whether they answer.
         std::function<VolumeTable(const QSet<QString>& itemRoots)> volumes;

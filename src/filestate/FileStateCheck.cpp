@@ -5,6 +5,7 @@
 #include "filestate/FileNumberIndex.h"
 #include "filestate/FileTimes.h"
 #include "filestate/GvfsShares.h"
+#include "filestate/UnmountedDriveNames.h"
 #include "filestate/UnreachableFiles.h"
 #include "filestate/VolumeNames.h"
 #include "platform/FileIdentity.h"
@@ -71,12 +72,6 @@ int systemLstat(const QString& path, quint64* inode)
     return 0;
 }
 
-// Found, or there but closed to this process.
-bool answersWith(int error)
-{
-    return error == 0 || error == EPERM || error == EACCES;
-}
-
 bool answers(const QString& path, const Disk& disk)
 {
     return answersWith(disk.lstat(path, nullptr));
@@ -137,23 +132,6 @@ std::optional<FileState> followByNumber(const VolumeTable::Volume& volume, const
     return std::nullopt;
 }
 
-// The name of the recorded drive, which is not mounted, for a path that now
-// lies on the start-up disk: the folder it was mounted on, left empty there,
-// else its volume text, as the desktop names a drive without a label. Never
-// the start-up disk's: that disk is connected.
-QString unmountedDriveName(const QString& path, const FileIdentity& recorded, const Disk& disk)
-{
-    // Below the deepest folder that is there, everything was on the drive.
-    for (QString folder = PathText::folderOf(path); folder.size() > 1; folder = PathText::folderOf(folder)) {
-        if (!answers(folder, disk))
-            continue;
-        if (disk.emptyFolder && disk.emptyFolder(folder))
-            return PathText::nameOf(folder);
-        break;
-    }
-    return recorded.volumeID;
-}
-
 FileState stampTest(const QString& path, const std::optional<FileStamp>& recorded, const Disk& disk)
 {
     if (!recorded)
@@ -168,6 +146,11 @@ FileState stampTest(const QString& path, const std::optional<FileStamp>& recorde
 }
 
 } // namespace
+
+bool answersWith(int error)
+{
+    return error == 0 || error == EPERM || error == EACCES;
+}
 
 const Disk& Disk::system()
 {
@@ -204,7 +187,7 @@ const Disk& Disk::system()
 
 FileState classify(const QString& path, const std::optional<FileIdentity>& recorded,
     const VolumeTable& volumes, bool following, const QSet<QString>& supportedExtensions,
-    const std::optional<FileStamp>& stamp, const Disk& disk)
+    const std::optional<FileStamp>& stamp, const Disk& disk, UnmountedDriveNames* unmounted)
 {
     // Looked up once: the drive's name below comes from the same root.
     const std::optional<QString> root = volumesRoot(path);
@@ -251,8 +234,12 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
         return FileState::cloudOnly();
     if (recorded) {
         const VolumeTable::Volume* volume = volumes.mount(recorded->volumeID);
-        if (!volume)
-            return FileState::offline(root ? nameOfRoot(root) : unmountedDriveName(path, *recorded, disk));
+        if (!volume) {
+            if (root)
+                return FileState::offline(nameOfRoot(root));
+            UnmountedDriveNames once;
+            return FileState::offline((unmounted ? *unmounted : once).name(path, recorded->volumeID, disk));
+        }
         const QString rebased = rebase(path, volume->path);
         if (rebased != path) {
             if (answers(rebased, disk))

@@ -15,6 +15,8 @@
 
 namespace vt {
 
+class UnmountedDriveNames;
+
 // Shared path and volume rules of the file state checks, and the classifier of
 // one catalogued file. A drive's root is the folder it is mounted on (see
 // DriveRoots); a path on the start-up disk has none.
@@ -69,6 +71,9 @@ QString diskName(const QString& path);
 // Free bytes of the drive holding the path; none when it cannot be asked.
 std::optional<qint64> freeBytes(const QString& path);
 
+// Found, or there but closed to this process: lstat's answer is 0, EPERM or EACCES.
+bool answersWith(int error);
+
 // What the classifier asks of the file system and the drive caches; the
 // system's by default, a fake in tests.
 struct Disk {
@@ -102,10 +107,13 @@ struct Identity {
 // catalog recorded: its identity (volume, file number and origin) and stamp.
 // A file found by the recorded number is followed only when the identity
 // confirms it: by its origin, or, for an identity without one, by the recorded
-// stamp. Touches the drive: background work only.
+// stamp. `unmounted`, when given, keeps the names of drives that are not
+// mounted for the classifier's later calls of the same check. Touches the
+// drive: background work only.
 FileState classify(const QString& path, const std::optional<FileIdentity>& recorded,
     const VolumeTable& volumes, bool following, const QSet<QString>& supportedExtensions,
-    const std::optional<FileStamp>& stamp, const Disk& disk = Disk::system());
+    const std::optional<FileStamp>& stamp, const Disk& disk = Disk::system(),
+    UnmountedDriveNames* unmounted = nullptr);
 
 Identity identity(const QString& path, const Disk& disk = Disk::system());
 // The path moved from its drive root (or "/") onto another volume path.

@@ -63,11 +63,11 @@ FileCheckRun::Seams withoutSearches()
     FileCheckRun::Seams seams;
     seams.disk.classify
         = [](const QString& path, const std::optional<FileIdentity>& identity, const VolumeTable& volumes,
-              bool following, const std::optional<FileStamp>& stamp) {
+              bool following, const std::optional<FileStamp>& stamp, UnmountedDriveNames& unmounted) {
               FileStateCheck::Disk disk = FileStateCheck::Disk::system();
               disk.pathFromFileNumber = [](const QString&, quint64) { return std::optional<QString>(); };
-              return FileStateCheck::classify(
-                  path, identity, volumes, following, ImageLibrary::supportedExtensions(), stamp, disk);
+              return FileStateCheck::classify(path, identity, volumes, following,
+                  ImageLibrary::supportedExtensions(), stamp, disk, &unmounted);
           };
     return seams;
 }
@@ -516,6 +516,41 @@ TEST(FileCheckOnDiskTest, ADiskMountedOutsideTheMountFoldersIsOfflineByItsNameWh
     QCoreApplication::processEvents();
     NotificationCenter::shared().removeObserver(observer);
     EXPECT_EQ(outsideNotices, 0);
+}
+
+// A catalog made on another machine: its drive was never mounted here and its
+// files' folders are not there. They are offline on the drive named by the
+// folder it was mounted on, left empty here, for as long as that folder stays
+// empty: each check looks at it again.
+TEST(FileCheckOnDiskTest, ADriveNeverMountedHereIsNamedByTheFolderItLeftEmptyAtEachCheck)
+{
+    test::TempFolder folder;
+    const QString point = QDir(folder.path()).canonicalPath() + QStringLiteral("/Archive");
+    ASSERT_TRUE(QDir().mkpath(point));
+    if (FileStateCheck::volumesRoot(point))
+        GTEST_SKIP() << "the temporary folder lies on a drive of its own here";
+    const QString volume = QStringLiteral("0badf00d-0000-4000-8000-00000000cafe");
+    QList<ImageAsset> items;
+    for (const char* name : { "2024/May/a.jpg", "2024/May/b.jpg", "2023/c.jpg" }) {
+        ImageAsset item(
+            QUuid::createUuid(), point + QLatin1Char('/') + QLatin1String(name), QStringLiteral("jpg"));
+        item.setIdentity(FileIdentity { volume, quint64(items.size() + 7) });
+        items << item;
+    }
+    OnDisk disk;
+    disk.library.assets.set(items);
+    const auto allOffline = [&](const QString& drive) {
+        return !disk.run.running() && std::all_of(items.cbegin(), items.cend(), [&](const ImageAsset& item) {
+            return disk.library.fileNotes->value(item.id()) == FileNote::offline(drive);
+        });
+    };
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return allOffline(QStringLiteral("Archive")); }));
+
+    ASSERT_TRUE(folder.write(QStringLiteral("Archive/notes.txt"), "not the drive's"));
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    EXPECT_TRUE(test::waitUntil([&] { return allOffline(volume); }));
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
 }
 
 // A file another program only touched is told as changed once its time is

@@ -66,17 +66,17 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(photos));
         FileCheckRun::Seams seams;
-        seams.disk.classify
-            = [this](const QString& path, const std::optional<FileIdentity>& identity,
-                  const VolumeTable& volumes, bool following, const std::optional<FileStamp>& stamp) {
-                  classified << path;
-                  FileStateCheck::Disk disk = FileStateCheck::Disk::system();
-                  disk.pathFromFileNumber = [this](const QString&, quint64 number) {
-                      return FileNumberIndex::Answer(withNumber(number));
-                  };
-                  return FileStateCheck::classify(
-                      path, identity, volumes, following, ImageLibrary::supportedExtensions(), stamp, disk);
-              };
+        seams.disk.classify = [this](const QString& path, const std::optional<FileIdentity>& identity,
+                                  const VolumeTable& volumes, bool following,
+                                  const std::optional<FileStamp>& stamp, UnmountedDriveNames& unmounted) {
+            classified << path;
+            FileStateCheck::Disk disk = FileStateCheck::Disk::system();
+            disk.pathFromFileNumber = [this](const QString&, quint64 number) {
+                return FileNumberIndex::Answer(withNumber(number));
+            };
+            return FileStateCheck::classify(path, identity, volumes, following,
+                ImageLibrary::supportedExtensions(), stamp, disk, &unmounted);
+        };
         seams.background = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
         run = std::make_unique<FileCheckRun>(library, seams);
         observer = NotificationCenter::shared().observe(

@@ -1,6 +1,7 @@
 #include "filestate/FileStateCheck.h"
 
 #include "filestate/FileNumberIndex.h"
+#include "filestate/UnmountedDriveNames.h"
 #include "platform/FileIdentity.h"
 #include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
@@ -372,6 +373,46 @@ TEST(FileStateClassifyTest, DecisionTable)
         EXPECT_EQ(state, c.expected) << c.name << ": got kind " << int(state.kind) << " "
                                      << state.payload.toStdString();
     }
+}
+
+// A catalog of a drive that is not there: each of its folders is looked at
+// once in a check, however many files it held, and each file keeps its own
+// drive's name.
+TEST(FileStateClassifyTest, TheFoldersOfADriveThatIsNotMountedAreLookedAtOnceInACheck)
+{
+    FakeDisk fake;
+    fake.add(QStringLiteral("/srv"));
+    fake.add(QStringLiteral("/srv/Photos"));
+    fake.add(QStringLiteral("/home/u/Pictures"));
+    fake.add(QStringLiteral("/home/u/Pictures/kept.jpg"));
+    FileStateCheck::Disk disk = fake.disk();
+    QStringList looked;
+    disk.emptyFolder = [&looked, empty = disk.emptyFolder](const QString& path) {
+        looked << path;
+        return empty(path);
+    };
+    struct Where {
+        const char* folder;
+        const char* volume;
+        const char* name;
+    };
+    const Where wheres[] = {
+        { "/srv/Photos/2020/May", "U", "Photos" },
+        { "/srv/Photos/2020/June", "U", "Photos" },
+        { "/home/u/Pictures", "U", "U" },
+        // Another drive's files in the same folder: its own name.
+        { "/home/u/Pictures", "V", "V" },
+    };
+    UnmountedDriveNames unmounted;
+    for (const Where& where : wheres)
+        for (int i = 0; i < 30; ++i) {
+            const QString path = QStringLiteral("%1/IMG_%2.JPG").arg(QString::fromUtf8(where.folder)).arg(i);
+            const FileIdentity recorded { QString::fromUtf8(where.volume), quint64(i + 1) };
+            EXPECT_EQ(FileStateCheck::classify(path, recorded, {}, true, {}, std::nullopt, disk, &unmounted),
+                FileState::offline(QString::fromUtf8(where.name)))
+                << path.toStdString() << " of " << where.volume;
+        }
+    EXPECT_EQ(looked, QStringList({ "/srv/Photos", "/srv/Photos", "/home/u/Pictures" }));
 }
 
 TEST(FileStateClassifyTest, AKnownDeadDriveCostsNoCallAndADriveErrorIsNoted)
