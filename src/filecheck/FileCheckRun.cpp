@@ -104,9 +104,9 @@ FileCheckRun::Disk FileCheckRun::Disk::system()
     Disk disk;
     disk.classify
         = [](const QString& path, const std::optional<FileIdentity>& identity, const VolumeTable& volumes,
-              bool following, const std::optional<FileStamp>& stamp, UnmountedDriveNames& unmounted) {
+              bool following, const std::optional<FileStamp>& stamp, CheckedFolders& folders) {
               return FileStateCheck::classify(path, identity, volumes, following,
-                  ImageLibrary::supportedExtensions(), stamp, FileStateCheck::Disk::system(), &unmounted);
+                  ImageLibrary::supportedExtensions(), stamp, FileStateCheck::Disk::system(), &folders);
           };
     disk.volumes = [](const QSet<QString>& itemRoots) { return VolumeTable::current(itemRoots); };
     disk.mounts = [] { return MountTable::current(); };
@@ -259,7 +259,7 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
     std::shared_ptr<void> walksHeld = disk.holdWalks ? disk.holdWalks() : nullptr;
     const MountTable mounts = disk.mounts ? disk.mounts() : MountTable();
     std::optional<VolumeTable> volumes;
-    UnmountedDriveNames unmounted;
+    CheckedFolders folders;
     QHash<QString, std::optional<QString>> shareOfFolder;
     QHash<QString, bool> due;
     // Each item is let go of once looked at. The look takes seconds at a
@@ -334,7 +334,7 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
         }
         FileState state = renamed ? FileState::moved(*seen)
                                   : disk.classify(path, item.identity(), *volumes, following,
-                                      writing ? std::nullopt : item.fileStamp(), unmounted);
+                                      writing ? std::nullopt : item.fileStamp(), folders);
         if (state.kind == FileState::Kind::searching) {
             // No verdict yet: the item keeps the one it had.
             found.checked.remove(id);

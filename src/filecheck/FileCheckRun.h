@@ -1,12 +1,12 @@
 #pragma once
 
+#include "filestate/CheckedFolders.h"
 #include "filestate/FileStamp.h"
 #include "filestate/FileState.h"
 #include "filestate/FileStateMerge.h"
 #include "filestate/NetworkCheckRule.h"
 #include "filestate/PhotoFingerprint.h"
 #include "filestate/SameFileVerdict.h"
-#include "filestate/UnmountedDriveNames.h"
 #include "filestate/VolumeTable.h"
 #include "library/FileChecking.h"
 #include "library/ImageAsset.h"
@@ -47,10 +47,10 @@ class FileCheckRun : public QObject, public FileChecking {
 public:
     // What a run asks of the disk and the drives; the system's by default.
     struct Disk {
-        // `unmounted` lives for one look at the files.
+        // `folders` lives for one look at the files.
         std::function<FileState(const QString& path, const std::optional<FileIdentity>& identity,
             const VolumeTable& volumes, bool following, const std::optional<FileStamp>& stamp,
-            UnmountedDriveNames& unmounted)>
+            CheckedFolders& folders)>
             classify;
         // The drives now; only the shares among `itemRoots` are asked whether they answer.
         std::function<VolumeTable(const QSet<QString>& itemRoots)> volumes;

@@ -1,11 +1,11 @@
 #include "filestate/FileStateCheck.h"
 
+#include "filestate/CheckedFolders.h"
 #include "filestate/DriveRoots.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileNumberIndex.h"
 #include "filestate/FileTimes.h"
 #include "filestate/GvfsShares.h"
-#include "filestate/UnmountedDriveNames.h"
 #include "filestate/UnreachableFiles.h"
 #include "filestate/VolumeNames.h"
 #include "platform/FileIdentity.h"
@@ -187,7 +187,7 @@ const Disk& Disk::system()
 
 FileState classify(const QString& path, const std::optional<FileIdentity>& recorded,
     const VolumeTable& volumes, bool following, const QSet<QString>& supportedExtensions,
-    const std::optional<FileStamp>& stamp, const Disk& disk, UnmountedDriveNames* unmounted)
+    const std::optional<FileStamp>& stamp, const Disk& disk, CheckedFolders* folders)
 {
     // Looked up once: the drive's name below comes from the same root.
     const std::optional<QString> root = volumesRoot(path);
@@ -196,7 +196,9 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
         return FileState::offline(nameOfRoot(root));
 
     quint64 inode = 0;
-    const int error = disk.lstat(path, &inode);
+    // Nothing is in a folder that is not there.
+    const int absent = folders ? folders->absence(PathText::folderOf(path), disk) : 0;
+    const int error = absent ? absent : disk.lstat(path, &inode);
     if (answersWith(error)) {
         // No cloud-only flag exists here; such files show as present.
         if (!recorded)
@@ -230,15 +232,16 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
     }
     if (const std::optional<QString> other = otherNormalization(path); other && answers(*other, disk))
         return FileState::rebased(*other);
-    if (hasOldICloudStub(path, disk))
+    if (!absent && hasOldICloudStub(path, disk))
         return FileState::cloudOnly();
     if (recorded) {
         const VolumeTable::Volume* volume = volumes.mount(recorded->volumeID);
         if (!volume) {
             if (root)
                 return FileState::offline(nameOfRoot(root));
-            UnmountedDriveNames once;
-            return FileState::offline((unmounted ? *unmounted : once).name(path, recorded->volumeID, disk));
+            CheckedFolders once;
+            return FileState::offline(
+                (folders ? *folders : once).unmountedDriveName(path, recorded->volumeID, disk));
         }
         const QString rebased = rebase(path, volume->path);
         if (rebased != path) {

@@ -15,7 +15,7 @@
 
 namespace vt {
 
-class UnmountedDriveNames;
+class CheckedFolders;
 
 // Shared path and volume rules of the file state checks, and the classifier of
 // one catalogued file. A drive's root is the folder it is mounted on (see
@@ -107,13 +107,13 @@ struct Identity {
 // catalog recorded: its identity (volume, file number and origin) and stamp.
 // A file found by the recorded number is followed only when the identity
 // confirms it: by its origin, or, for an identity without one, by the recorded
-// stamp. `unmounted`, when given, keeps the names of drives that are not
-// mounted for the classifier's later calls of the same check. Touches the
-// drive: background work only.
+// stamp. `folders`, when given, keeps what was learnt of the path's folder for
+// the classifier's later calls of the same check. Touches the drive:
+// background work only.
 FileState classify(const QString& path, const std::optional<FileIdentity>& recorded,
     const VolumeTable& volumes, bool following, const QSet<QString>& supportedExtensions,
     const std::optional<FileStamp>& stamp, const Disk& disk = Disk::system(),
-    UnmountedDriveNames* unmounted = nullptr);
+    CheckedFolders* folders = nullptr);
 
 Identity identity(const QString& path, const Disk& disk = Disk::system());
 // The path moved from its drive root (or "/") onto another volume path.

@@ -63,11 +63,11 @@ FileCheckRun::Seams withoutSearches()
     FileCheckRun::Seams seams;
     seams.disk.classify
         = [](const QString& path, const std::optional<FileIdentity>& identity, const VolumeTable& volumes,
-              bool following, const std::optional<FileStamp>& stamp, UnmountedDriveNames& unmounted) {
+              bool following, const std::optional<FileStamp>& stamp, CheckedFolders& folders) {
               FileStateCheck::Disk disk = FileStateCheck::Disk::system();
               disk.pathFromFileNumber = [](const QString&, quint64) { return std::optional<QString>(); };
               return FileStateCheck::classify(path, identity, volumes, following,
-                  ImageLibrary::supportedExtensions(), stamp, disk, &unmounted);
+                  ImageLibrary::supportedExtensions(), stamp, disk, &folders);
           };
     return seams;
 }

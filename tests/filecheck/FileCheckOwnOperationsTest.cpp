@@ -68,14 +68,14 @@ protected:
         FileCheckRun::Seams seams;
         seams.disk.classify = [this](const QString& path, const std::optional<FileIdentity>& identity,
                                   const VolumeTable& volumes, bool following,
-                                  const std::optional<FileStamp>& stamp, UnmountedDriveNames& unmounted) {
+                                  const std::optional<FileStamp>& stamp, CheckedFolders& folders) {
             classified << path;
             FileStateCheck::Disk disk = FileStateCheck::Disk::system();
             disk.pathFromFileNumber = [this](const QString&, quint64 number) {
                 return FileNumberIndex::Answer(withNumber(number));
             };
             return FileStateCheck::classify(path, identity, volumes, following,
-                ImageLibrary::supportedExtensions(), stamp, disk, &unmounted);
+                ImageLibrary::supportedExtensions(), stamp, disk, &folders);
         };
         seams.background = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
         run = std::make_unique<FileCheckRun>(library, seams);

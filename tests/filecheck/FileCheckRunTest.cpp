@@ -49,7 +49,7 @@ protected:
         FileCheckRun::Seams seams;
         FileCheckRun::Disk& disk = seams.disk;
         disk.classify = [this](const QString& path, const std::optional<FileIdentity>&, const VolumeTable&,
-                            bool following, const std::optional<FileStamp>&, UnmountedDriveNames&) {
+                            bool following, const std::optional<FileStamp>&, CheckedFolders&) {
             classified << path;
             followingAsked.insert(path, following);
             if (whileClassifying)

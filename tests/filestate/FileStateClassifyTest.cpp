@@ -1,7 +1,7 @@
 #include "filestate/FileStateCheck.h"
 
+#include "filestate/CheckedFolders.h"
 #include "filestate/FileNumberIndex.h"
-#include "filestate/UnmountedDriveNames.h"
 #include "platform/FileIdentity.h"
 #include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
@@ -375,9 +375,9 @@ TEST(FileStateClassifyTest, DecisionTable)
     }
 }
 
-// A catalog of a drive that is not there: each of its folders is looked at
-// once in a check, however many files it held, and each file keeps its own
-// drive's name.
+// A catalog of a drive that is not there: in a check, each of its folders is
+// looked at once however many files it held, no file of a folder that is not
+// there is asked for, and each file keeps its own drive's name.
 TEST(FileStateClassifyTest, TheFoldersOfADriveThatIsNotMountedAreLookedAtOnceInACheck)
 {
     FakeDisk fake;
@@ -391,6 +391,11 @@ TEST(FileStateClassifyTest, TheFoldersOfADriveThatIsNotMountedAreLookedAtOnceInA
         looked << path;
         return empty(path);
     };
+    QStringList asked;
+    disk.lstat = [&asked, lstat = disk.lstat](const QString& path, quint64* inode) {
+        asked << path;
+        return lstat(path, inode);
+    };
     struct Where {
         const char* folder;
         const char* volume;
@@ -403,16 +408,21 @@ TEST(FileStateClassifyTest, TheFoldersOfADriveThatIsNotMountedAreLookedAtOnceInA
         // Another drive's files in the same folder: its own name.
         { "/home/u/Pictures", "V", "V" },
     };
-    UnmountedDriveNames unmounted;
+    CheckedFolders folders;
     for (const Where& where : wheres)
         for (int i = 0; i < 30; ++i) {
             const QString path = QStringLiteral("%1/IMG_%2.JPG").arg(QString::fromUtf8(where.folder)).arg(i);
             const FileIdentity recorded { QString::fromUtf8(where.volume), quint64(i + 1) };
-            EXPECT_EQ(FileStateCheck::classify(path, recorded, {}, true, {}, std::nullopt, disk, &unmounted),
+            EXPECT_EQ(FileStateCheck::classify(path, recorded, {}, true, {}, std::nullopt, disk, &folders),
                 FileState::offline(QString::fromUtf8(where.name)))
                 << path.toStdString() << " of " << where.volume;
         }
     EXPECT_EQ(looked, QStringList({ "/srv/Photos", "/srv/Photos", "/home/u/Pictures" }));
+    EXPECT_EQ(asked.filter(QStringLiteral("/srv/Photos/2020/May/")), QStringList());
+    EXPECT_EQ(asked.filter(QStringLiteral("/srv/Photos/2020/June/")), QStringList());
+    EXPECT_EQ(asked.count(QStringLiteral("/srv/Photos/2020/May")), 2) << "once there, once for the drive";
+    // Files of a folder that is there are each asked for, and beside each its cloud placeholder.
+    EXPECT_EQ(asked.filter(QStringLiteral("/home/u/Pictures/")).size(), 2 * 60);
 }
 
 TEST(FileStateClassifyTest, AKnownDeadDriveCostsNoCallAndADriveErrorIsNoted)

@@ -1,7 +1,9 @@
-#include "filestate/UnmountedDriveNames.h"
+#include "filestate/CheckedFolders.h"
 
 #include "filestate/FileStateCheck.h"
 #include "platform/PathText.h"
+
+#include <cerrno>
 
 namespace vt {
 
@@ -22,13 +24,23 @@ std::optional<QString> emptyFolderAbove(const QString& folder, const FileStateCh
 
 } // namespace
 
-QString UnmountedDriveNames::name(
+int CheckedFolders::absence(const QString& folder, const FileStateCheck::Disk& disk)
+{
+    auto found = m_absence.constFind(folder);
+    if (found == m_absence.constEnd()) {
+        const int error = disk.lstat(folder, nullptr);
+        found = m_absence.insert(folder, error == ENOENT || error == ENOTDIR ? error : 0);
+    }
+    return *found;
+}
+
+QString CheckedFolders::unmountedDriveName(
     const QString& path, const QString& volumeText, const FileStateCheck::Disk& disk)
 {
     const QString folder = PathText::folderOf(path);
-    auto found = m_byFolder.constFind(folder);
-    if (found == m_byFolder.constEnd())
-        found = m_byFolder.insert(folder, emptyFolderAbove(folder, disk));
+    auto found = m_driveNames.constFind(folder);
+    if (found == m_driveNames.constEnd())
+        found = m_driveNames.insert(folder, emptyFolderAbove(folder, disk));
     return found->value_or(volumeText);
 }
 
